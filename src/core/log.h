@@ -1,0 +1,19 @@
+// The log: launcher.log in the data folder, truncated at each start, one line per event,
+// flushed at once, safe from any thread. Without an open log every call does nothing.
+#pragma once
+
+#include <stdarg.h>
+
+bool log_open(const char* path);  // truncates; false when it can't be opened
+void log_close();
+bool log_is_open();
+
+#if defined(__GNUC__)
+#define SOFA_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define SOFA_PRINTF(fmt, args)
+#endif
+
+// Formats into 1,200 bytes (longer text cut to 1,199), writes it and one line feed, flushes.
+void log_line(const char* format, ...) SOFA_PRINTF(1, 2);
+void log_text(const char* text);

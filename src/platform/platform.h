@@ -1,0 +1,264 @@
+// The one seam to the operating system: every operation the rest of the program asks of the OS.
+// Plain functions over small records; a call that can fail says so in its result and, where the
+// OS gives one, hands back its error code so that the log can say why. Never includes <windows.h>.
+//
+// Each operation is marked [both] (win32 and posix), [win32] (posix answers "not supported"),
+// or [one] (one portable implementation in platform_common.cpp).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+// ---------------------------------------------------------------------------------------------
+// Results
+
+// The error code that posix implementations return for an operation this OS does not offer.
+enum { PLAT_NOT_SUPPORTED = 0x7fff0001u };
+
+// ---------------------------------------------------------------------------------------------
+// Files and folders (paths are UTF-8, forward or back slashes both accepted)
+
+enum { READ_WHOLE_FILE_LIMIT = 8 * 1024 * 1024 };
+
+// A whole file, zero-terminated; data is null when nothing was read.
+struct FileText {
+    char* data;
+    size_t size;
+};
+
+// [both] The whole file, or nothing when it can't be opened, can't be read whole or is longer
+// than READ_WHOLE_FILE_LIMIT. Free with free_file_text.
+FileText read_whole_file(const char* path);
+void free_file_text(FileText* text);  // [one]
+
+// [both] Calls visit(name, is_folder, context) for each entry, leaving out "." and ".." and any
+// folder entry that is a symbolic link or a junction. Returns the number of entries visited, or
+// -1 when the folder can't be opened.
+typedef void (*FolderVisitor)(const char* name, bool is_folder, void* context);
+int list_folder(const char* folder, FolderVisitor visit, void* context);
+
+struct FileInfo {
+    bool exists;
+    bool is_folder;
+    bool read_only;
+    int64_t size;
+    int64_t created;   // seconds since 1970, 0 when unknown
+    int64_t modified;  // seconds since 1970, 0 when unknown
+};
+
+// [both] Attributes, size and times of a file or folder; exists is false when it isn't there.
+FileInfo file_info(const char* path);
+bool path_exists(const char* path);  // [one]
+bool folder_exists(const char* path);  // [one]
+
+// [both] Create a folder and every missing parent: the path (cut at 267 characters) is walked
+// from its fourth character on and each prefix ending before a slash is created, errors ignored.
+void make_folders(const char* path);
+
+// [both] Open a file by its UTF-8 path; mode as fopen's (always pass "b": text files use LF).
+FILE* open_file(const char* path, const char* mode);
+
+// [both] Move `from` over `to`, replacing it, written through to the disk.
+bool replace_file(const char* from, const char* to, uint32_t* os_error);
+bool delete_file(const char* path);  // [both]
+bool remove_folder(const char* path);  // [both] an empty folder
+
+// [one] Write a file whole through "%s.part" and a replacing move; on any failure the part file
+// is removed, the old file stays, and false is returned with the OS error code.
+bool write_file_whole(const char* path, const void* data, size_t size, uint32_t* os_error);
+
+// [both] The folder of the running program, forward slashes, no trailing slash.
+bool program_folder(char* out, size_t width);
+
+// ---------------------------------------------------------------------------------------------
+// Environment
+
+// [both] Copies the variable's value into out. Returns its length, or -1 when it is not set,
+// or -2 when it does not fit in width - 1 bytes (out is then empty).
+int env_get(const char* name, char* out, size_t width);
+bool env_exists(const char* name);  // [both]
+// [both] Sets (or with value null, removes) a variable of this process; tests use it.
+void env_set(const char* name, const char* value);
+
+// ---------------------------------------------------------------------------------------------
+// Time
+
+int64_t hires_counter();    // [both] the high-resolution counter
+int64_t hires_frequency();  // [both] its ticks per second
+double hires_seconds();     // [one] counter / frequency
+uint64_t tick_ms();         // [both] milliseconds since some fixed point (GetTickCount64)
+int64_t wall_seconds();     // [both] seconds since 1970, UTC
+void sleep_ms(int ms);      // [both]
+void cpu_pause();           // [both] a processor pause for spin-waits
+
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+LocalTime local_time();  // [both]
+
+// [both] Timer resolution of 1 ms for the life of the loop (timeBeginPeriod / timeEndPeriod).
+void timer_resolution_begin();
+void timer_resolution_end();
+
+// [win32] A high-resolution waitable timer for frame pacing; zero handle when none.
+struct PaceTimer {
+    void* handle;
+};
+PaceTimer pace_timer_create();
+// [win32] Sleep about `seconds` on the timer (at most 100 ms). False when there is no timer.
+bool pace_timer_wait(PaceTimer timer, double seconds);
+
+// ---------------------------------------------------------------------------------------------
+// Threads (locks are std::mutex and std::condition_variable; flags are std::atomic)
+
+struct Thread {
+    void* handle;  // zero: none
+};
+typedef void (*ThreadFunction)(void* argument);
+
+// [both] Starts a thread with the given stack size; a zero handle when it could not be started.
+Thread thread_start(ThreadFunction function, void* argument, size_t stack_bytes, uint32_t* os_error);
+void thread_join(Thread* thread);  // [both] waits for its end and releases the handle
+// [both] Waits up to ms for its end; true (and the handle released) when it ended.
+bool thread_join_for(Thread* thread, int ms);
+void thread_detach(Thread* thread);  // [both] forgets the handle; the thread runs on
+
+// ---------------------------------------------------------------------------------------------
+// Registry [win32]: posix answers that there is none. `SOFA_REG_ROOT` redirects every read of
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER to sub-keys "HKLM" and "HKCU" of the key it names
+// (under HKEY_CURRENT_USER), so that tests can lay fixture keys.
+
+enum RegRoot { REG_ROOT_HKLM, REG_ROOT_HKCU, REG_ROOT_HKCR };
+enum RegView { REG_VIEW_DEFAULT, REG_VIEW_32, REG_VIEW_64 };
+
+struct RegKey {
+    void* handle;  // zero: not open
+};
+
+RegKey reg_open(RegRoot root, const char* path, RegView view);
+void reg_close(RegKey* key);
+// The name of the index-th sub-key; false past the last one.
+bool reg_subkeys(RegKey key, int index, char* out, size_t width);
+// A REG_SZ or REG_EXPAND_SZ value (empty name: the default value); false when missing.
+bool reg_string(RegKey key, const char* value, char* out, size_t width);
+bool reg_dword(RegKey key, const char* value, uint32_t* out);
+// One value read without keeping the key open (RegGetValueA).
+bool reg_get_string(RegRoot root, const char* path, const char* value, char* out, size_t width);
+bool reg_get_dword(RegRoot root, const char* path, const char* value, uint32_t* out);
+
+// ---------------------------------------------------------------------------------------------
+// Single instance and messages to the user
+
+// [both] Claims the named instance lock (never released). already_running is set when another
+// process holds it. On posix a lock file under the temporary folder stands for the mutex.
+bool instance_claim(const char* name, bool* already_running, uint32_t* os_error);
+// [win32] Finds the running instance's window by class, shows, restores and raises it.
+bool instance_raise(const char* window_class);
+
+enum MessageIcon { MESSAGE_ERROR, MESSAGE_INFO };
+// [both] A blocking message box; on posix a line on standard error.
+void message_box(const char* text, const char* caption, MessageIcon icon);
+
+// Process-wide switches of start-up: DPI awareness, no critical-error boxes, COM on this thread.
+void process_setup();  // [both]
+
+// ---------------------------------------------------------------------------------------------
+// The window and its messages
+
+// Keys that the input code understands; the values are the Windows virtual-key codes.
+enum KeyCode {
+    KEY_BACK = 0x08,
+    KEY_TAB = 0x09,
+    KEY_RETURN = 0x0D,
+    KEY_ESCAPE = 0x1B,
+    KEY_SPACE = 0x20,
+    KEY_PRIOR = 0x21,
+    KEY_NEXT = 0x22,
+    KEY_LEFT = 0x25,
+    KEY_UP = 0x26,
+    KEY_RIGHT = 0x27,
+    KEY_DOWN = 0x28,
+    KEY_F2 = 0x71,
+    KEY_F3 = 0x72,
+    KEY_F5 = 0x74,
+};
+
+enum WindowEventKind {
+    WINDOW_CLOSE,          // WM_CLOSE or WM_DESTROY
+    WINDOW_ACTIVATE_APP,   // value: 1 active, 0 not
+    WINDOW_DISPLAY_CHANGE,
+    WINDOW_DEVICE_CHANGE,
+    WINDOW_KEY_DOWN,       // value: key code; repeat: bit 30 of lParam
+    WINDOW_CHAR,           // value: the character (UTF-16 unit)
+    WINDOW_MOUSE_MOVE,     // x, y in client pixels
+    WINDOW_LBUTTON_DOWN,
+    WINDOW_RBUTTON_DOWN,
+    WINDOW_MOUSE_WHEEL,    // value: the wheel delta (120 a notch, positive away from the user)
+};
+
+struct WindowEvent {
+    WindowEventKind kind;
+    int value;
+    bool repeat;
+    int x, y;
+};
+
+// Called by the window procedure on the main thread, while messages are pumped.
+typedef void (*WindowHandler)(const WindowEvent* event, void* context);
+
+struct WindowDesc {
+    const char* class_name;  // "Sofabay"
+    const char* title;       // "Sofabay"
+    bool windowed;           // 1,600 by 900 client area with a frame, else borderless full screen
+    int client_width;        // windowed client size
+    int client_height;
+    WindowHandler handler;
+    void* context;
+};
+
+struct Window {
+    void* handle;  // zero: none
+};
+
+Window window_create(const WindowDesc* desc, uint32_t* os_error);  // [win32] not shown yet
+// [win32] Show it: without activating it (bench runs), or shown and brought to the front.
+void window_show(Window window, bool activate);
+// [win32] Empties the message queue, dispatching to the handler.
+void window_pump();
+bool window_is_foreground(Window window);   // [win32]
+bool window_is_visible(Window window);      // [win32] visible and not minimised
+void window_client_size(Window window, int* width, int* height);  // [win32]
+// [win32] Whether the pointer is shown over the client area (WM_SETCURSOR); applies it at once
+// when the cursor is over the window.
+void window_set_cursor_shown(Window window, bool shown);
+// [win32] The refresh rate of the window's monitor in hertz, 0 when it can't be read.
+int window_refresh_rate(Window window);
+// [win32] True when another program's window, not minimised and not the desktop or task bar,
+// covers the whole monitor that ours is on.
+bool window_covered_by_full_screen(Window window);
+void window_hide(Window window);           // [win32]
+void window_bring_to_front(Window window);  // [win32]
+
+// ---------------------------------------------------------------------------------------------
+// OpenGL context (draw/ owns the use of it)
+
+struct GlContext {
+    void* device;   // zero: none
+    void* context;  // zero: none
+};
+// [win32] A pixel format with double buffering and an OpenGL context made current on the window.
+GlContext gl_create(Window window, uint32_t* os_error);
+void* gl_proc(const char* name);             // [win32] wglGetProcAddress, then opengl32's export
+bool gl_set_swap_interval(int interval);     // [win32] wglSwapIntervalEXT when present
+void gl_swap(GlContext context);             // [win32] SwapBuffers
+void gl_release(Window window, GlContext* context);  // [win32]
+
+// ---------------------------------------------------------------------------------------------
+// Controllers: XInput state and PlayStation controllers over HID (input/ owns the use of them)
+
+// ---------------------------------------------------------------------------------------------
+// Sound: playing a WAV held in memory
+
+// ---------------------------------------------------------------------------------------------
+// Processes, job objects and the shell's link handlers (play/ owns the use of them)
