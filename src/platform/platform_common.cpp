@@ -1,0 +1,45 @@
+// Platform operations written once over the per-OS primitives.
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/platform.h"
+
+void free_file_text(FileText* text) {
+    free(text->data);
+    text->data = nullptr;
+    text->size = 0;
+}
+
+bool path_exists(const char* path) {
+    return file_info(path).exists;
+}
+
+bool folder_exists(const char* path) {
+    FileInfo info = file_info(path);
+    return info.exists && info.is_folder;
+}
+
+double hires_seconds() {
+    return (double)hires_counter() / (double)hires_frequency();
+}
+
+bool write_file_whole(const char* path, const void* data, size_t size, uint32_t* os_error) {
+    if (os_error) *os_error = 0;
+    size_t n = strlen(path);
+    char* part = (char*)malloc(n + 6);
+    if (!part) return false;
+    memcpy(part, path, n);
+    memcpy(part + n, ".part", 6);
+    bool ok = false;
+    FILE* f = open_file(part, "wb");
+    if (f) {
+        bool written = size == 0 || fwrite(data, 1, size, f) == size;
+        bool closed = fclose(f) == 0;
+        ok = written && closed && replace_file(part, path, os_error);
+        if (!ok) delete_file(part);
+    } else if (os_error) {
+        *os_error = 2;  // the part file could not be created
+    }
+    free(part);
+    return ok;
+}

@@ -1,0 +1,344 @@
+// The POSIX implementation of the platform seam: files, environment, time, threads. What POSIX
+// has no counterpart for (registry, windows, OpenGL through WGL) answers "not supported".
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+static std::string fix_slashes(const char* path) {
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+FileText read_whole_file(const char* path) {
+    FileText out = {nullptr, 0};
+    FILE* f = fopen(fix_slashes(path).c_str(), "rb");
+    if (!f) return out;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > READ_WHOLE_FILE_LIMIT) {
+        fclose(f);
+        return out;
+    }
+    size_t size = (size_t)st.st_size;
+    char* data = (char*)malloc(size + 1);
+    if (data && fread(data, 1, size, f) == size) {
+        data[size] = 0;
+        out.data = data;
+        out.size = size;
+    } else {
+        free(data);
+    }
+    fclose(f);
+    return out;
+}
+
+int list_folder(const char* folder, FolderVisitor visit, void* context) {
+    std::string base = fix_slashes(folder);
+    DIR* dir = opendir(base.c_str());
+    if (!dir) return -1;
+    int count = 0;
+    while (struct dirent* e = readdir(dir)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        std::string full = base + "/" + e->d_name;
+        struct stat lst;
+        if (lstat(full.c_str(), &lst) != 0) continue;
+        bool is_folder = S_ISDIR(lst.st_mode);
+        if (S_ISLNK(lst.st_mode)) {
+            // A link to a folder stands for a junction: never followed; a link to a file is a file.
+            struct stat st;
+            if (stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        }
+        visit(e->d_name, is_folder, context);
+        count++;
+    }
+    closedir(dir);
+    return count;
+}
+
+FileInfo file_info(const char* path) {
+    FileInfo info = {};
+    struct stat st;
+    if (stat(fix_slashes(path).c_str(), &st) != 0) return info;
+    info.exists = true;
+    info.is_folder = S_ISDIR(st.st_mode);
+    info.read_only = access(fix_slashes(path).c_str(), W_OK) != 0;
+    info.size = (int64_t)st.st_size;
+    info.modified = (int64_t)st.st_mtime;
+    // POSIX keeps no creation time; the status change time is the nearest stand-in.
+    info.created = (int64_t)st.st_ctime;
+    return info;
+}
+
+void make_folders(const char* path) {
+    char buffer[268];
+    size_t n = strlen(path);
+    if (n > 267) n = 267;
+    memcpy(buffer, path, n);
+    buffer[n] = 0;
+    for (size_t i = 3; i < n; i++) {
+        if (buffer[i] == '/' || buffer[i] == '\\') {
+            char keep = buffer[i];
+            buffer[i] = 0;
+            mkdir(fix_slashes(buffer).c_str(), 0755);
+            buffer[i] = keep;
+        }
+    }
+    mkdir(fix_slashes(buffer).c_str(), 0755);
+}
+
+FILE* open_file(const char* path, const char* mode) {
+    return fopen(fix_slashes(path).c_str(), mode);
+}
+
+bool replace_file(const char* from, const char* to, uint32_t* os_error) {
+    if (rename(fix_slashes(from).c_str(), fix_slashes(to).c_str()) == 0) {
+        // Written through: the folder entry reaches the disk as MOVEFILE_WRITE_THROUGH asks.
+        std::string target = fix_slashes(to);
+        size_t slash = target.find_last_of('/');
+        int fd = open(slash == std::string::npos ? "." : target.substr(0, slash ? slash : 1).c_str(), O_RDONLY);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+        return true;
+    }
+    if (os_error) *os_error = (uint32_t)errno;
+    return false;
+}
+
+bool delete_file(const char* path) {
+    return unlink(fix_slashes(path).c_str()) == 0;
+}
+
+bool remove_folder(const char* path) {
+    return rmdir(fix_slashes(path).c_str()) == 0;
+}
+
+bool program_folder(char* out, size_t width) {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return false;
+    buffer[n] = 0;
+    char* slash = strrchr(buffer, '/');
+    if (slash) *slash = 0;
+    if (strlen(buffer) >= width) return false;
+    strcpy(out, buffer);
+    return true;
+}
+
+// ---- environment ------------------------------------------------------------------------------
+
+int env_get(const char* name, char* out, size_t width) {
+    if (width) out[0] = 0;
+    const char* v = getenv(name);
+    if (!v) return -1;
+    size_t n = strlen(v);
+    if (n + 1 > width) return -2;
+    memcpy(out, v, n + 1);
+    return (int)n;
+}
+
+bool env_exists(const char* name) {
+    return getenv(name) != nullptr;
+}
+
+void env_set(const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+// ---- time -------------------------------------------------------------------------------------
+
+int64_t hires_counter() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+int64_t hires_frequency() {
+    return 1000000000;
+}
+
+uint64_t tick_ms() {
+    return (uint64_t)(hires_counter() / 1000000);
+}
+
+int64_t wall_seconds() {
+    return (int64_t)time(nullptr);
+}
+
+void sleep_ms(int ms) {
+    if (ms <= 0) {
+        sched_yield();
+        return;
+    }
+    struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+void cpu_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+LocalTime local_time() {
+    time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    LocalTime out = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    return out;
+}
+
+void timer_resolution_begin() {}
+void timer_resolution_end() {}
+
+PaceTimer pace_timer_create() {
+    PaceTimer t = {nullptr};
+    return t;
+}
+
+bool pace_timer_wait(PaceTimer timer, double seconds) {
+    return false;
+}
+
+// ---- threads ----------------------------------------------------------------------------------
+
+struct ThreadStart {
+    ThreadFunction function;
+    void* argument;
+};
+
+static void* thread_entry(void* p) {
+    ThreadStart start = *(ThreadStart*)p;
+    free(p);
+    start.function(start.argument);
+    return nullptr;
+}
+
+Thread thread_start(ThreadFunction function, void* argument, size_t stack_bytes, uint32_t* os_error) {
+    Thread t = {nullptr};
+    ThreadStart* start = (ThreadStart*)malloc(sizeof(ThreadStart));
+    if (!start) return t;
+    start->function = function;
+    start->argument = argument;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    // The sanitizers need more stack than the program's own figures; never go below 1 MiB here.
+    size_t stack = stack_bytes < (1u << 20) ? (1u << 20) : stack_bytes;
+    pthread_attr_setstacksize(&attr, stack);
+    pthread_t* id = (pthread_t*)malloc(sizeof(pthread_t));
+    int rc = id ? pthread_create(id, &attr, thread_entry, start) : ENOMEM;
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        if (os_error) *os_error = (uint32_t)rc;
+        free(start);
+        free(id);
+        return t;
+    }
+    t.handle = id;
+    return t;
+}
+
+void thread_join(Thread* thread) {
+    if (!thread->handle) return;
+    pthread_join(*(pthread_t*)thread->handle, nullptr);
+    free(thread->handle);
+    thread->handle = nullptr;
+}
+
+bool thread_join_for(Thread* thread, int ms) {
+    if (!thread->handle) return true;
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += (long)(ms % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000;
+    }
+    if (pthread_timedjoin_np(*(pthread_t*)thread->handle, nullptr, &deadline) != 0) return false;
+    free(thread->handle);
+    thread->handle = nullptr;
+    return true;
+}
+
+void thread_detach(Thread* thread) {
+    if (!thread->handle) return;
+    pthread_detach(*(pthread_t*)thread->handle);
+    free(thread->handle);
+    thread->handle = nullptr;
+}
+
+// ---- registry: none here ----------------------------------------------------------------------
+
+RegKey reg_open(RegRoot, const char*, RegView) {
+    RegKey k = {nullptr};
+    return k;
+}
+void reg_close(RegKey* key) {
+    key->handle = nullptr;
+}
+bool reg_subkeys(RegKey, int, char*, size_t) {
+    return false;
+}
+bool reg_string(RegKey, const char*, char*, size_t) {
+    return false;
+}
+bool reg_dword(RegKey, const char*, uint32_t*) {
+    return false;
+}
+bool reg_get_string(RegRoot, const char*, const char*, char*, size_t) {
+    return false;
+}
+bool reg_get_dword(RegRoot, const char*, const char*, uint32_t*) {
+    return false;
+}
+
+// ---- single instance and messages -------------------------------------------------------------
+
+bool instance_claim(const char* name, bool* already_running, uint32_t* os_error) {
+    *already_running = false;
+    std::string lock = std::string("/tmp/") + name;
+    for (size_t i = 5; i < lock.size(); i++)
+        if (lock[i] == '/' || lock[i] == '\\') lock[i] = '_';
+    int fd = open((lock + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0) {
+        if (os_error) *os_error = (uint32_t)errno;
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *already_running = errno == EWOULDBLOCK;
+        close(fd);
+        return *already_running;
+    }
+    return true;  // the descriptor stays open for the life of the process
+}
+
+bool instance_raise(const char*) {
+    return false;
+}
+
+void message_box(const char* text, const char* caption, MessageIcon) {
+    fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+void process_setup() {}
