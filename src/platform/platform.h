@@ -257,6 +257,34 @@ void gl_release(Window window, GlContext* context);  // [win32]
 // ---------------------------------------------------------------------------------------------
 // Controllers: XInput state and PlayStation controllers over HID (input/ owns the use of them)
 
+enum { XINPUT_STATE_BYTES = 16 };
+
+// [win32] The state record of XInput user index 0 to 3, through ordinal 2 of xinput1_4.dll
+// (loaded on first use). 0 when a pad answers there, with the 16 bytes copied into state; else
+// the error: 1167 no pad there, or the loader's error when the DLL or its entry is missing.
+uint32_t xinput_get_state(int index, uint8_t* state, int width);
+
+enum HidPadKind { HID_PAD_NONE, HID_PAD_DUALSHOCK4, HID_PAD_DUALSENSE };
+enum { HID_PAD_REPORT_MAX = 1024 };
+
+struct HidPad {
+    void* handle;         // zero: none
+    int kind;             // HidPadKind
+    bool bluetooth;       // input reports longer than 64 bytes
+    int report_length;    // input report length, 1 to HID_PAD_REPORT_MAX
+    uint16_t vendor, product;
+    char name[32];        // "DualShock 4" or "DualSense"
+    uint32_t full_report_error;  // Bluetooth: why asking for full reports failed; 0 when it worked
+};
+
+// [win32] Opens the first present DualShock 4 or DualSense (vendor 0x054C, a known product,
+// usage page 1 with usage 4 or 5); over Bluetooth asks it for full reports. False when none.
+bool hid_pad_find(HidPad* out, uint32_t* os_error);
+// [win32] Blocks until one input report arrives; its length, or -1 with the error.
+int hid_pad_read(HidPad* pad, uint8_t* buffer, int width, uint32_t* os_error);
+void hid_pad_cancel(HidPad* pad);  // [win32] makes a pending read return (from another thread)
+void hid_pad_close(HidPad* pad);   // [win32]
+
 // ---------------------------------------------------------------------------------------------
 // Sound: playing a WAV held in memory
 
