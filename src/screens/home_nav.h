@@ -1,0 +1,157 @@
+// The home screen's rules that need no drawing: focus moves along a shelf, edge bumps, fast
+// scroll and its letter badge, the double Escape, the row's scroll target, placeholder colours,
+// pointer regions. Plain functions over plain records; sounds are handed back, not played.
+#pragma once
+
+#include <stdint.h>
+
+// ---- layout of the 1,920 x 1,080 canvas --------------------------------------------------------
+
+static const uint32_t COLOUR_BACKGROUND = 0xff0d0705u;
+static const uint32_t COLOUR_STRONG = 0xfffbf6f3u;
+static const uint32_t COLOUR_SOFT = 0xffdaccc3u;
+static const uint32_t COLOUR_MUTED = 0xffaa968au;
+static const uint32_t COLOUR_ACCENT = 0xfff0c94cu;
+static const uint32_t COLOUR_RED = 0xff271effu;
+static const uint32_t COLOUR_PILL = 0xeb221814u;
+
+static const float ROW_COVER_W = 188.0f;
+static const float ROW_COVER_H = 282.0f;
+static const float ROW_STEP = 214.0f;
+static const float ROW_LEFT = 96.0f;
+static const float ROW_TOP = 666.0f;
+static const float ROW_WIDTH = 1728.0f;
+static const float ROW_TITLE_Y = 964.0f;
+
+// ---- timing --------------------------------------------------------------------------------------
+
+static const double FAST_SCROLL_WINDOW = 0.55;  // three moves within this make a fast scroll
+static const double BUMP_REPEAT = 0.6;          // one bump per held direction, not per repeat
+static const double ESCAPE_QUIT_WINDOW = 1.5;
+static const double ESCAPE_PILL_SECONDS = 1.6;
+static const double LETTER_BADGE_SECONDS = 0.7;
+
+// ---- navigation along the shelves ---------------------------------------------------------------
+
+// Motion state of the home screen that navigation writes; times are loop seconds.
+struct HomeMotion {
+    double move_times[3];  // the last three focus moves, oldest first
+    double fast_scroll_at;
+    double move_at;
+    int move_direction;
+    double bump_at;
+    int bump_direction;
+    bool bump_vertical;
+    double bump_called_at;
+};
+
+void home_motion_reset(HomeMotion* m);
+
+// The directions of one frame that move the focus.
+struct NavKeys {
+    bool up, down, left, right, page_left, page_right;
+};
+
+// What one frame of navigation decided. Sounds are counted so that the caller plays them.
+struct NavResult {
+    int focus;          // the new focus on the current shelf
+    int go_to_shelf;    // the shelf to go to, or -1
+    bool play_move;
+    bool play_edge;
+};
+
+// Asks for an edge bump; true when it bumped (and so the sound "edge" is due).
+bool edge_bump(HomeMotion* m, int direction, bool vertical, double now);
+
+// One frame of navigation on the current shelf (focus f of n items, shelf `current` of
+// `shelf_count`), in the order: edge bumps, left/right, page left/right, then up/down.
+NavResult home_navigate(HomeMotion* m, NavKeys keys, int focus, int n, int current,
+                        int shelf_count, double now);
+
+// The letter badge's opacity at `now` (0 when not shown); by_name shelves only.
+float letter_badge_alpha(const HomeMotion* m, bool by_name, double now);
+// The badge's text for a title: after a leading "The ", an ASCII letter in capitals, a
+// multi-byte UTF-8 character as it is, anything else "#". out holds at least 5 bytes.
+void letter_badge_text(const char* title, char out[5]);
+
+// ---- the double Escape ---------------------------------------------------------------------------
+
+// An Escape on the home screen at `now`: true when it quits. escape_at is 0 before the first.
+bool home_escape(double* escape_at, double now);
+// The "Press Esc again to quit" pill's opacity (0 when hidden).
+float escape_pill_alpha(double escape_at, double now);
+
+// ---- the row -------------------------------------------------------------------------------------
+
+// The row's scroll target: the focus sits third from the left until the end comes into view.
+float row_scroll_target(int n, int focus);
+// The x of item i's resting left edge at scroll s.
+inline float row_cover_x(int i, float scroll) { return ROW_LEFT + (float)i * ROW_STEP - scroll; }
+// The first and one-past-last items whose covers lie within x -80 to 1,960.
+void row_visible_range(int n, float scroll, int* first, int* end);
+// The factor by which an eased value moves toward its target in dt seconds: 1 - e^(-k dt).
+float ease_factor(float k, double dt);
+// Cubic ease-out of t in 0..1 (clamped).
+float ease_out_cubic(double t);
+// The smooth step 3t^2 - 2t^3 of t clamped to 0..1.
+float smooth_step(double t);
+
+// The placeholder colour of a game without its cover: 32-bit FNV-1a of its id, modulo 6.
+uint32_t placeholder_colour(const char* id);
+// A colour with red, green and blue each divided by 3 (the placeholder tile).
+uint32_t darken_third(uint32_t colour);
+// A colour with its alpha multiplied by a (premultiplied: every channel scales).
+uint32_t colour_alpha(uint32_t colour, float a);
+// Channel-wise mix of two colours, t in 0..1.
+uint32_t colour_mix(uint32_t a, uint32_t b, float t);
+
+// ---- pointer regions -----------------------------------------------------------------------------
+
+enum HitAction {
+    HIT_NONE = 0,
+    HIT_BUTTON,         // value: a HintKind whose button it presses
+    HIT_COVER,          // value: the item on the current shelf
+    HIT_SHELF_TAB,      // value: the shelf
+    HIT_SHELF_COUNTER,  // opens the Shelves screen
+    HIT_SHELVES_ROW,    // value: the shelf's row on the Shelves screen
+};
+
+enum { MAX_HIT_REGIONS = 200 };
+
+struct HitRegion {
+    float x, y, w, h;
+    int action;
+    int value;
+};
+
+struct HitList {
+    HitRegion regions[MAX_HIT_REGIONS];
+    int count;
+};
+
+// Registers a region; past 200 a frame it is passed over.
+void hit_list_add(HitList* list, float x, float y, float w, float h, int action, int value);
+// The last registered region containing the point (the topmost drawn), or null.
+const HitRegion* hit_list_find(const HitList* list, float x, float y);
+
+// ---- the Shelves screen's list -----------------------------------------------------------------
+
+// Rows per column: one column below 16 shelves, else two of (n + 1) / 2.
+int shelves_rows_per_column(int n);
+// Distance between rows: 50, pressed closer only when two long columns would leave the screen.
+float shelves_row_step(int n);
+// The canvas position of row i's start.
+void shelves_row_position(int n, int i, float* x, float* y);
+
+enum ShelvesVerdict {
+    SHELVES_STAY = 0,   // the screen stays open
+    SHELVES_CLOSE,      // close, sound "back"
+    SHELVES_GO,         // close and go to the selection (or "select" when it is current)
+};
+
+struct ShelvesKeys {
+    bool up, down, left, right, page_left, page_right, confirm, close;
+};
+
+// One frame of input on the Shelves screen; *selection moves, *moved tells a changed selection.
+ShelvesVerdict shelves_input(ShelvesKeys keys, int n, int* selection, bool* moved);
