@@ -125,25 +125,25 @@ bool thread_join_for(Thread* thread, int ms);
 void thread_detach(Thread* thread);  // [both] forgets the handle; the thread runs on
 
 // ---------------------------------------------------------------------------------------------
-// Registry [win32]: posix answers that there is none. `SOFA_REG_ROOT` redirects every read of
-// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER to sub-keys "HKLM" and "HKCU" of the key it names
-// (under HKEY_CURRENT_USER), so that tests can lay fixture keys.
+// Registry [win32]: posix answers that there is none.
 
 enum RegRoot { REG_ROOT_HKLM, REG_ROOT_HKCU, REG_ROOT_HKCR };
-enum RegView { REG_VIEW_DEFAULT, REG_VIEW_32, REG_VIEW_64 };
 
 struct RegKey {
     void* handle;  // zero: not open
 };
 
-RegKey reg_open(RegRoot root, const char* path, RegView view);
+// Opens a key by its full name, "HKLM\\...", "HKCU\\..." or "HKCR\\...", for reading in the
+// 64-bit view. With SOFA_REG_ROOT set and non-empty, "%s\\%s" of it and the whole name is opened
+// under HKEY_CURRENT_USER instead, so tests can lay every key the scanners read under one key.
+RegKey reg_open(const char* key_name);
 void reg_close(RegKey* key);
 // The name of the index-th sub-key; false past the last one.
 bool reg_subkeys(RegKey key, int index, char* out, size_t width);
 // A REG_SZ or REG_EXPAND_SZ value (empty name: the default value); false when missing.
 bool reg_string(RegKey key, const char* value, char* out, size_t width);
 bool reg_dword(RegKey key, const char* value, uint32_t* out);
-// One value read without keeping the key open (RegGetValueA).
+// One value of the real registry (never redirected), read with RegGetValueA.
 bool reg_get_string(RegRoot root, const char* path, const char* value, char* out, size_t width);
 bool reg_get_dword(RegRoot root, const char* path, const char* value, uint32_t* out);
 

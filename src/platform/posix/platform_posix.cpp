@@ -290,7 +290,7 @@ void thread_detach(Thread* thread) {
 
 // ---- registry: none here ----------------------------------------------------------------------
 
-RegKey reg_open(RegRoot, const char*, RegView) {
+RegKey reg_open(const char*) {
     RegKey k = {nullptr};
     return k;
 }

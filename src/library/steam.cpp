@@ -1,0 +1,309 @@
+// Steam's installed games, read from libraryfolders.vdf, the appmanifest_*.acf files, the
+// picture cache and the newest account's localconfig.vdf. Nothing here sorts or shows games.
+#include "library/steam.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/platform.h"
+
+static const char* const TOOL_PREFIXES[] = {
+    "Steamworks Common", "Steam Linux Runtime", "Proton", "SteamVR", "Steam Audio",
+};
+
+// ---- the key-value reader -----------------------------------------------------------------------
+
+// Reads a quoted value starting at the opening quote; returns the position after it.
+static const char* read_quoted(const char* p, char* out, size_t width) {
+    size_t n = 0;
+    p++;  // the opening quote
+    while (*p && *p != '"') {
+        char c = *p;
+        if (c == '\\' && p[1]) {
+            c = p[1];
+            p++;
+        }
+        if (n + 1 < width) out[n++] = c;
+        p++;
+    }
+    if (width) out[n] = 0;
+    return *p == '"' ? p + 1 : p;
+}
+
+static const char* skip_blanks(const char* p) {
+    while (*p == ' ' || *p == '\t') p++;
+    return p;
+}
+
+bool vdf_value(const char* text, const char* key, char* out, size_t width) {
+    char quoted[80];
+    int n = snprintf(quoted, sizeof quoted, "\"%s\"", key);
+    if (n <= 0 || n >= (int)sizeof quoted) return false;
+    const char* p = text;
+    while ((p = strstr(p, quoted)) != nullptr) {
+        p += n;
+        const char* v = skip_blanks(p);
+        if (*v == '"') {
+            read_quoted(v, out, width);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- the Steam folder ----------------------------------------------------------------------------
+
+static void forward_slashes(char* s) {
+    for (; *s; s++)
+        if (*s == '\\') *s = '/';
+}
+
+bool steam_path(char* out, size_t width) {
+    char value[300];
+    int n = env_get("SOFA_STEAM", value, sizeof value);
+    if (n > 0 && n < 260) {
+        copy_text(out, width, value);
+    } else if (reg_get_string(REG_ROOT_HKCU, "Software\\Valve\\Steam", "SteamPath", value, 261) && value[0]) {
+        copy_text(out, width, value);
+    } else {
+        copy_text(out, width, "C:/Program Files (x86)/Steam");
+    }
+    forward_slashes(out);
+    char apps[400];
+    snprintf(apps, sizeof apps, "%s/steamapps", out);
+    return path_exists(apps);
+}
+
+// ---- manifests and pictures ---------------------------------------------------------------------
+
+struct SteamScan {
+    Game* list;
+    int count;
+    int max;
+    const char* steam;
+    const char* apps_folder;  // the steamapps folder being listed
+};
+
+struct PictureVisit {
+    Game* game;
+    const char* folder;
+    int depth;
+};
+
+static void visit_picture(const char* name, bool is_folder, void* context) {
+    PictureVisit* v = (PictureVisit*)context;
+    char path[600];
+    snprintf(path, sizeof path, "%s/%s", v->folder, name);
+    if (is_folder) {
+        // Steam keeps some pictures one level down, in a folder named by a hash.
+        if (v->depth == 0) {
+            PictureVisit inner = {v->game, path, 1};
+            list_folder(path, visit_picture, &inner);
+        }
+        return;
+    }
+    Game* g = v->game;
+    if (strcmp(name, "library_600x900.jpg") == 0)
+        COPY_FIELD(g->cover_path, path);
+    else if (strcmp(name, "library_capsule.jpg") == 0 && !g->cover_path[0])
+        COPY_FIELD(g->cover_path, path);
+    else if (strcmp(name, "library_hero.jpg") == 0)
+        COPY_FIELD(g->backdrop_path, path);
+    else if (strcmp(name, "logo.png") == 0)
+        COPY_FIELD(g->logo_path, path);
+    else if (strcmp(name, "header.jpg") == 0)
+        COPY_FIELD(g->header_path, path);
+}
+
+static bool all_digits(const char* s) {
+    if (!*s) return false;
+    for (; *s; s++)
+        if (*s < '0' || *s > '9') return false;
+    return true;
+}
+
+static bool is_tool(const Game& g) {
+    if (strcmp(g.id, "228980") == 0) return true;
+    for (const char* prefix : TOOL_PREFIXES)
+        if (strncmp(g.name, prefix, strlen(prefix)) == 0) return true;
+    return false;
+}
+
+static int64_t vdf_int64(const char* text, const char* key, int64_t fallback) {
+    char value[64];
+    if (!vdf_value(text, key, value, sizeof value)) return fallback;
+    return strtoll(value, nullptr, 10);
+}
+
+static void visit_manifest(const char* name, bool is_folder, void* context) {
+    SteamScan* s = (SteamScan*)context;
+    if (is_folder || strncmp(name, "appmanifest_", 12) != 0 || !strstr(name, ".acf")) return;
+    if (s->count >= s->max) return;
+
+    char path[600];
+    snprintf(path, sizeof path, "%s/%s", s->apps_folder, name);
+    FileText text = read_whole_file(path);
+    if (!text.data) return;
+
+    Game g;
+    memset(&g, 0, sizeof g);
+    char installdir[260] = "";
+    char state[32] = "";
+    vdf_value(text.data, "appid", g.id, sizeof g.id);
+    vdf_value(text.data, "installdir", installdir, sizeof installdir);
+    vdf_value(text.data, "name", g.name, sizeof g.name);
+    vdf_value(text.data, "StateFlags", state, sizeof state);
+    g.size_bytes = vdf_int64(text.data, "SizeOnDisk", 0);
+    g.last_played = vdf_int64(text.data, "LastPlayed", 0);
+    g.last_updated = vdf_int64(text.data, "LastUpdated", 0);
+    free_file_text(&text);
+
+    // Bit 4 of StateFlags: fully installed.
+    if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return;
+    for (int i = 0; i < s->count; i++)
+        if (strcmp(s->list[i].store, "Steam") == 0 && strcmp(s->list[i].id, g.id) == 0) return;
+
+    COPY_FIELD(g.store, "Steam");
+    snprintf(g.launch_url, sizeof g.launch_url, "steam://rungameid/%s", g.id);
+    if (installdir[0]) {
+        char dir[700];
+        int n = snprintf(dir, sizeof dir, "%s/common/%s", s->apps_folder, installdir);
+        if (n > 0 && n < 400) {
+            COPY_FIELD(g.install_dir, dir);
+            g.added = file_info(dir).created;
+        }
+    }
+    if (g.added == 0) g.added = file_info(path).created;
+
+    char pictures[600];
+    snprintf(pictures, sizeof pictures, "%s/appcache/librarycache/%s", s->steam, g.id);
+    PictureVisit pv = {&g, pictures, 0};
+    list_folder(pictures, visit_picture, &pv);
+
+    s->list[s->count++] = g;
+}
+
+static bool list_steamapps(SteamScan* s, const char* library) {
+    char apps[600];
+    snprintf(apps, sizeof apps, "%s/steamapps", library);
+    s->apps_folder = apps;
+    bool listed = list_folder(apps, visit_manifest, s) >= 0;
+    s->apps_folder = nullptr;
+    return listed;
+}
+
+// ---- play time of the newest account -------------------------------------------------------------
+
+struct AccountVisit {
+    const char* userdata;
+    char best[600];
+    int64_t best_time;
+};
+
+static void visit_account(const char* name, bool is_folder, void* context) {
+    AccountVisit* a = (AccountVisit*)context;
+    if (!is_folder) return;
+    char path[600];
+    snprintf(path, sizeof path, "%s/%s/config/localconfig.vdf", a->userdata, name);
+    FileInfo info = file_info(path);
+    if (!info.exists || info.is_folder) return;
+    if (!a->best[0] || info.modified > a->best_time) {
+        copy_text(a->best, sizeof a->best, path);
+        a->best_time = info.modified;
+    }
+}
+
+// Finds the block of braces that follows `from` and copies it out (zero-terminated).
+static char* copy_block(const char* open) {
+    int depth = 0;
+    const char* p = open;
+    for (; *p; p++) {
+        if (*p == '{') depth++;
+        else if (*p == '}' && --depth == 0) break;
+    }
+    size_t n = (size_t)(p - open) + (*p ? 1 : 0);
+    char* block = (char*)malloc(n + 1);
+    if (!block) return nullptr;
+    memcpy(block, open, n);
+    block[n] = 0;
+    return block;
+}
+
+static void read_play_time(const char* steam, Game* games, int count) {
+    AccountVisit a = {};
+    char userdata[400];
+    snprintf(userdata, sizeof userdata, "%s/userdata", steam);
+    a.userdata = userdata;
+    list_folder(userdata, visit_account, &a);
+    if (!a.best[0]) return;
+    FileText text = read_whole_file(a.best);
+    if (!text.data) return;
+
+    for (int i = 0; i < count; i++) {
+        Game& g = games[i];
+        char quoted[100];
+        int qn = snprintf(quoted, sizeof quoted, "\"%s\"", g.id);
+        const char* p = text.data;
+        while ((p = strstr(p, quoted)) != nullptr) {
+            p += qn;
+            const char* q = p;
+            while (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ') q++;
+            if (*q != '{') continue;
+            char* block = copy_block(q);
+            if (!block) break;
+            char minutes[32];
+            bool found = vdf_value(block, "Playtime", minutes, sizeof minutes);
+            if (found) {
+                g.minutes_played = (int32_t)strtol(minutes, nullptr, 10);
+                char last[64];
+                if (vdf_value(block, "LastPlayed", last, sizeof last)) {
+                    int64_t t = strtoll(last, nullptr, 10);
+                    if (t > g.last_played) g.last_played = t;
+                }
+            }
+            free(block);
+            if (found) break;
+        }
+    }
+    free_file_text(&text);
+}
+
+// ---- the scan ------------------------------------------------------------------------------------
+
+int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
+    char steam[300];
+    if (!steam_path(steam, sizeof steam)) {
+        copy_text(summary, summary_width, "Steam isn't installed");
+        return 0;
+    }
+    uint64_t t0 = tick_ms();
+    SteamScan s = {list, 0, max, steam, nullptr};
+    int folders = 0;
+
+    char vdf_path[400];
+    snprintf(vdf_path, sizeof vdf_path, "%s/steamapps/libraryfolders.vdf", steam);
+    FileText vdf = read_whole_file(vdf_path);
+    if (vdf.data) {
+        const char* p = vdf.data;
+        while ((p = strstr(p, "\"path\"")) != nullptr) {
+            p = skip_blanks(p + 6);
+            if (*p != '"') continue;
+            char library[400];
+            p = read_quoted(p, library, sizeof library);
+            forward_slashes(library);
+            if (list_steamapps(&s, library)) folders++;
+        }
+        free_file_text(&vdf);
+    }
+    if (folders == 0 && list_steamapps(&s, steam)) folders = 1;
+
+    uint64_t t1 = tick_ms();
+    read_play_time(steam, list, s.count);
+    uint64_t t2 = tick_ms();
+
+    snprintf(summary, summary_width,
+             "Steam (%s): %d game(s) in %d library folder(s), read in %lld ms and their hours in %lld", steam, s.count,
+             folders, (long long)(t1 - t0), (long long)(t2 - t1));
+    return s.count;
+}
