@@ -45,6 +45,10 @@ struct StartMarks {
     int64_t library_ready;
 };
 
+struct Renderer;
+struct Font;
+struct LoopState;
+
 struct AppState {
     StartOptions options;
     AppPaths paths;
@@ -52,4 +56,7 @@ struct AppState {
     bool first_run;
     Window window;
     // Module state records are added below by the modules that own them.
+    Renderer* renderer;  // draw/renderer: made at OpenGL bring-up
+    Font* fonts[4];      // draw/font: regular, semi-bold, bold, extra-bold; null when missing
+    LoopState* loop;     // core/loop: made by loop_prepare
 };

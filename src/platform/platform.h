@@ -253,6 +253,10 @@ void* gl_proc(const char* name);             // [win32] wglGetProcAddress, then 
 bool gl_set_swap_interval(int interval);     // [win32] wglSwapIntervalEXT when present
 void gl_swap(GlContext context);             // [win32] SwapBuffers
 void gl_release(Window window, GlContext* context);  // [win32]
+// [win32] A borderless window of the drawing tests' own, client area width x height, shown
+// without being activated (an unmapped window's pixels are undefined); zero handle on failure.
+Window gl_test_window(int width, int height);
+void gl_test_window_close(Window window);  // [win32]
 
 // ---------------------------------------------------------------------------------------------
 // Controllers: XInput state and PlayStation controllers over HID (input/ owns the use of them)

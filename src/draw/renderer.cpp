@@ -1,0 +1,767 @@
+// The renderer: OpenGL bring-up through the platform's context, the shader program, the quad batch
+// and the atlas. Every OpenGL entry point is loaded at run time, so this file links without an
+// OpenGL library and its portable parts (packer, dirty list, transform, batch) run natively.
+#include "draw/renderer.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/app.h"
+#include "core/log.h"
+
+// ---- the OpenGL names this file uses -----------------------------------------------------------
+
+#if defined(_WIN32)
+#define SOFA_GLAPI __stdcall
+#else
+#define SOFA_GLAPI
+#endif
+
+typedef unsigned int GLenum;
+typedef unsigned int GLuint;
+typedef int GLint;
+typedef int GLsizei;
+typedef float GLfloat;
+typedef unsigned char GLboolean;
+typedef unsigned int GLbitfield;
+typedef char GLchar;
+typedef ptrdiff_t GLsizeiptr;
+
+enum {
+    GL_VERSION_ = 0x1F02,
+    GL_RENDERER_ = 0x1F01,
+    GL_COLOR_BUFFER_BIT_ = 0x4000,
+    GL_BLEND_ = 0x0BE2,
+    GL_ONE_ = 1,
+    GL_ONE_MINUS_SRC_ALPHA_ = 0x0303,
+    GL_TEXTURE_2D_ = 0x0DE1,
+    GL_TEXTURE_MAG_FILTER_ = 0x2800,
+    GL_TEXTURE_MIN_FILTER_ = 0x2801,
+    GL_TEXTURE_WRAP_S_ = 0x2802,
+    GL_TEXTURE_WRAP_T_ = 0x2803,
+    GL_LINEAR_ = 0x2601,
+    GL_CLAMP_TO_EDGE_ = 0x812F,
+    GL_UNPACK_ALIGNMENT_ = 0x0CF5,
+    GL_PACK_ALIGNMENT_ = 0x0D05,
+    GL_RGBA_ = 0x1908,
+    GL_UNSIGNED_BYTE_ = 0x1401,
+    GL_FLOAT_ = 0x1406,
+    GL_TRIANGLES_ = 0x0004,
+    GL_TEXTURE0_ = 0x84C0,
+    GL_ARRAY_BUFFER_ = 0x8892,
+    GL_STREAM_DRAW_ = 0x88E0,
+    GL_VERTEX_SHADER_ = 0x8B31,
+    GL_FRAGMENT_SHADER_ = 0x8B30,
+    GL_COMPILE_STATUS_ = 0x8B81,
+};
+
+struct GlFunctions {
+    // OpenGL 1.1, exported by the system's library
+    const unsigned char*(SOFA_GLAPI* GetString)(GLenum);
+    void(SOFA_GLAPI* Viewport)(GLint, GLint, GLsizei, GLsizei);
+    void(SOFA_GLAPI* ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void(SOFA_GLAPI* Clear)(GLbitfield);
+    void(SOFA_GLAPI* Enable)(GLenum);
+    void(SOFA_GLAPI* BlendFunc)(GLenum, GLenum);
+    void(SOFA_GLAPI* GenTextures)(GLsizei, GLuint*);
+    void(SOFA_GLAPI* BindTexture)(GLenum, GLuint);
+    void(SOFA_GLAPI* TexParameteri)(GLenum, GLenum, GLint);
+    void(SOFA_GLAPI* PixelStorei)(GLenum, GLint);
+    void(SOFA_GLAPI* TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                                 const void*);
+    void(SOFA_GLAPI* TexSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum,
+                                    const void*);
+    void(SOFA_GLAPI* DrawArrays)(GLenum, GLint, GLsizei);
+    void(SOFA_GLAPI* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    void(SOFA_GLAPI* Finish)();
+    // The twenty that OpenGL 1.1 lacks, in the order they are loaded
+    void(SOFA_GLAPI* ActiveTexture)(GLenum);
+    void(SOFA_GLAPI* AttachShader)(GLuint, GLuint);
+    void(SOFA_GLAPI* BindBuffer)(GLenum, GLuint);
+    void(SOFA_GLAPI* BufferData)(GLenum, GLsizeiptr, const void*, GLenum);
+    void(SOFA_GLAPI* CompileShader)(GLuint);
+    GLuint(SOFA_GLAPI* CreateProgram)();
+    GLuint(SOFA_GLAPI* CreateShader)(GLenum);
+    void(SOFA_GLAPI* EnableVertexAttribArray)(GLuint);
+    void(SOFA_GLAPI* GenBuffers)(GLsizei, GLuint*);
+    GLint(SOFA_GLAPI* GetAttribLocation)(GLuint, const GLchar*);
+    void(SOFA_GLAPI* GetShaderInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*);
+    void(SOFA_GLAPI* GetShaderiv)(GLuint, GLenum, GLint*);
+    GLint(SOFA_GLAPI* GetUniformLocation)(GLuint, const GLchar*);
+    void(SOFA_GLAPI* LinkProgram)(GLuint);
+    void(SOFA_GLAPI* ShaderSource)(GLuint, GLsizei, const GLchar* const*, const GLint*);
+    void(SOFA_GLAPI* Uniform1f)(GLint, GLfloat);
+    void(SOFA_GLAPI* Uniform1i)(GLint, GLint);
+    void(SOFA_GLAPI* UniformMatrix4fv)(GLint, GLsizei, GLboolean, const GLfloat*);
+    void(SOFA_GLAPI* UseProgram)(GLuint);
+    void(SOFA_GLAPI* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
+};
+
+static const char* const VERTEX_SHADER =
+    "#version 120\n"
+    "attribute vec4 a_vertex;\n"
+    "uniform mat4 u_modelViewMatrix, u_projectionMatrix, u_textureSpaceMatrix;\n"
+    "varying vec2 v_texCoord;\n"
+    "void main() {\n"
+    "  v_texCoord = (u_textureSpaceMatrix * vec4(a_vertex.zw, 0.0, 1.0)).xy;\n"
+    "  gl_Position = u_projectionMatrix * u_modelViewMatrix * vec4(a_vertex.xy, 0.0, 1.0);\n"
+    "}\n";
+
+static const char* const FRAGMENT_SHADER =
+    "#version 120\n"
+    "uniform sampler2D s_sampler;\n"
+    "uniform float u_opacity;\n"
+    "varying vec2 v_texCoord;\n"
+    "void main() { gl_FragColor = texture2D(s_sampler, v_texCoord) * u_opacity; }\n";
+
+static const int PAGE_BYTES = ATLAS_PAGE_SIZE * ATLAS_PAGE_SIZE * 4;
+static const int ROW_BYTES = ATLAS_PAGE_SIZE * 4;
+static const int MERGE_WASTE = 4096;
+
+static double no_clock() { return 0.0; }
+
+// ---- bring-up ----------------------------------------------------------------------------------
+
+bool gl_version_at_least_21(const char* version) {
+    if (!version || !version[0]) return false;
+    if (version[0] > '2') return true;
+    return version[0] == '2' && version[1] && version[2] > '0';
+}
+
+static void renderer_reset_state(Renderer* r) {
+    r->screen_opacity = 1.0f;
+    r->item_opacity = 1.0f;
+    r->transform = transform_none();
+    r->batch_page = -1;
+    r->clock = no_clock;
+}
+
+Renderer* renderer_create_headless() {
+    Renderer* r = (Renderer*)calloc(1, sizeof(Renderer));
+    if (!r) return NULL;
+    renderer_reset_state(r);
+    r->clock = hires_seconds;
+    return r;
+}
+
+// The twenty entry points beyond OpenGL 1.1, in the order bring-up asks for them.
+#define SOFA_GL_LOAD(field, name) {(void**)&fns->field, name}
+static bool load_functions(GlFunctions* fns) {
+    struct Entry {
+        void** slot;
+        const char* name;
+    };
+    const Entry entries[] = {
+        SOFA_GL_LOAD(Viewport, "glViewport"),
+        SOFA_GL_LOAD(ClearColor, "glClearColor"),
+        SOFA_GL_LOAD(Clear, "glClear"),
+        SOFA_GL_LOAD(Enable, "glEnable"),
+        SOFA_GL_LOAD(BlendFunc, "glBlendFunc"),
+        SOFA_GL_LOAD(GenTextures, "glGenTextures"),
+        SOFA_GL_LOAD(BindTexture, "glBindTexture"),
+        SOFA_GL_LOAD(TexParameteri, "glTexParameteri"),
+        SOFA_GL_LOAD(PixelStorei, "glPixelStorei"),
+        SOFA_GL_LOAD(TexImage2D, "glTexImage2D"),
+        SOFA_GL_LOAD(TexSubImage2D, "glTexSubImage2D"),
+        SOFA_GL_LOAD(DrawArrays, "glDrawArrays"),
+        SOFA_GL_LOAD(ReadPixels, "glReadPixels"),
+        SOFA_GL_LOAD(Finish, "glFinish"),
+        SOFA_GL_LOAD(ActiveTexture, "glActiveTexture"),
+        SOFA_GL_LOAD(AttachShader, "glAttachShader"),
+        SOFA_GL_LOAD(BindBuffer, "glBindBuffer"),
+        SOFA_GL_LOAD(BufferData, "glBufferData"),
+        SOFA_GL_LOAD(CompileShader, "glCompileShader"),
+        SOFA_GL_LOAD(CreateProgram, "glCreateProgram"),
+        SOFA_GL_LOAD(CreateShader, "glCreateShader"),
+        SOFA_GL_LOAD(EnableVertexAttribArray, "glEnableVertexAttribArray"),
+        SOFA_GL_LOAD(GenBuffers, "glGenBuffers"),
+        SOFA_GL_LOAD(GetAttribLocation, "glGetAttribLocation"),
+        SOFA_GL_LOAD(GetShaderInfoLog, "glGetShaderInfoLog"),
+        SOFA_GL_LOAD(GetShaderiv, "glGetShaderiv"),
+        SOFA_GL_LOAD(GetUniformLocation, "glGetUniformLocation"),
+        SOFA_GL_LOAD(LinkProgram, "glLinkProgram"),
+        SOFA_GL_LOAD(ShaderSource, "glShaderSource"),
+        SOFA_GL_LOAD(Uniform1f, "glUniform1f"),
+        SOFA_GL_LOAD(Uniform1i, "glUniform1i"),
+        SOFA_GL_LOAD(UniformMatrix4fv, "glUniformMatrix4fv"),
+        SOFA_GL_LOAD(UseProgram, "glUseProgram"),
+        SOFA_GL_LOAD(VertexAttribPointer, "glVertexAttribPointer"),
+    };
+    bool all = true;
+    for (size_t i = 0; i < sizeof entries / sizeof entries[0]; i++) {
+        *entries[i].slot = gl_proc(entries[i].name);
+        if (!*entries[i].slot) all = false;
+    }
+    return all;
+}
+#undef SOFA_GL_LOAD
+
+static GLuint compile_shader(GlFunctions* gl, GLenum kind, const char* source) {
+    GLuint shader = gl->CreateShader(kind);
+    gl->ShaderSource(shader, 1, &source, NULL);
+    gl->CompileShader(shader);
+    GLint ok = 0;
+    gl->GetShaderiv(shader, GL_COMPILE_STATUS_, &ok);
+    if (!ok) {
+        char info[1024];
+        GLsizei length = 0;
+        gl->GetShaderInfoLog(shader, (GLsizei)sizeof info, &length, info);
+        if (length < 0) length = 0;
+        if (length > (GLsizei)sizeof info - 1) length = (GLsizei)sizeof info - 1;
+        info[length] = 0;
+        log_line("shader: %s", info);
+    }
+    return shader;
+}
+
+static void build_program(Renderer* r) {
+    GlFunctions* gl = r->gl;
+    GLuint vs = compile_shader(gl, GL_VERTEX_SHADER_, VERTEX_SHADER);
+    GLuint fs = compile_shader(gl, GL_FRAGMENT_SHADER_, FRAGMENT_SHADER);
+    r->program = gl->CreateProgram();
+    gl->AttachShader(r->program, vs);
+    gl->AttachShader(r->program, fs);
+    gl->LinkProgram(r->program);
+    r->loc_vertex = gl->GetAttribLocation(r->program, "a_vertex");
+    r->loc_model_view = gl->GetUniformLocation(r->program, "u_modelViewMatrix");
+    r->loc_projection = gl->GetUniformLocation(r->program, "u_projectionMatrix");
+    r->loc_texture_space = gl->GetUniformLocation(r->program, "u_textureSpaceMatrix");
+    r->loc_sampler = gl->GetUniformLocation(r->program, "s_sampler");
+    r->loc_opacity = gl->GetUniformLocation(r->program, "u_opacity");
+}
+
+// Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there.
+static Renderer* bring_up(Window window, void** context_out) {
+    *context_out = NULL;
+    uint32_t os_error = 0;
+    GlContext context = gl_create(window, &os_error);
+    *context_out = context.context;
+    if (!context.context) return NULL;
+
+    GlFunctions* fns = (GlFunctions*)calloc(1, sizeof(GlFunctions));
+    if (!fns) {
+        gl_release(window, &context);
+        return NULL;
+    }
+    fns->GetString = (const unsigned char*(SOFA_GLAPI*)(GLenum))gl_proc("glGetString");
+    const char* version = fns->GetString ? (const char*)fns->GetString(GL_VERSION_) : NULL;
+    if (!gl_version_at_least_21(version) || !load_functions(fns)) {
+        free(fns);
+        gl_release(window, &context);
+        return NULL;
+    }
+    const char* renderer_name = (const char*)fns->GetString(GL_RENDERER_);
+    log_line("GL %s, %s", version, renderer_name ? renderer_name : "");
+    gl_set_swap_interval(1);
+
+    Renderer* r = renderer_create_headless();
+    if (!r) {
+        free(fns);
+        gl_release(window, &context);
+        return NULL;
+    }
+    r->context = context;
+    r->gl = fns;
+    build_program(r);
+    return r;
+}
+
+Renderer* renderer_create_gl(Window window) {
+    void* context = NULL;
+    return bring_up(window, &context);
+}
+
+bool renderer_start(AppState* app) {
+    void* context = NULL;
+    Renderer* r = bring_up(app->window, &context);
+    if (!r) {
+        log_line("no OpenGL 2.1 here (context %p)", context);
+        return false;
+    }
+    app->renderer = r;
+    return true;
+}
+
+void renderer_destroy(Renderer* r) {
+    if (!r) return;
+    for (int i = 0; i < r->atlas.page_count; i++) free(r->atlas.pages[i].pixels);
+    free(r->atlas.staging);
+    free(r->gl);
+    free(r);
+}
+
+void renderer_release(AppState* app) {
+    if (!app->renderer) return;
+    gl_release(app->window, &app->renderer->context);
+}
+
+// ---- the atlas: packer and dirty list ----------------------------------------------------------
+
+void skyline_reset(AtlasPage* page) {
+    page->skyline[0].x = 0;
+    page->skyline[0].y = 0;
+    page->skyline[0].width = ATLAS_PAGE_SIZE;
+    page->skyline_count = 1;
+    page->used = 0;
+}
+
+// The lowest y at which a w x h rectangle can stand with its left edge on node `index`.
+static bool skyline_fit(const AtlasPage* page, int index, int w, int h, int* out_y) {
+    int x = page->skyline[index].x;
+    if (x + w > ATLAS_PAGE_SIZE) return false;
+    int y = 0;
+    int remaining = w;
+    for (int i = index; remaining > 0; i++) {
+        if (i >= page->skyline_count) return false;
+        if (page->skyline[i].y > y) y = page->skyline[i].y;
+        if (y + h > ATLAS_PAGE_SIZE) return false;
+        remaining -= page->skyline[i].width;
+    }
+    *out_y = y;
+    return true;
+}
+
+bool skyline_place(AtlasPage* page, int w, int h, int* out_x, int* out_y) {
+    if (w <= 0 || h <= 0 || w > ATLAS_PAGE_SIZE || h > ATLAS_PAGE_SIZE) return false;
+    // A full node list refuses rather than losing track of the page's free space.
+    if (page->skyline_count >= ATLAS_SKYLINE_NODES) return false;
+    int best = -1, best_y = 0, best_width = 0;
+    for (int i = 0; i < page->skyline_count; i++) {
+        int y;
+        if (!skyline_fit(page, i, w, h, &y)) continue;
+        if (best < 0 || y < best_y || (y == best_y && page->skyline[i].width < best_width)) {
+            best = i;
+            best_y = y;
+            best_width = page->skyline[i].width;
+        }
+    }
+    if (best < 0) return false;
+
+    int x = page->skyline[best].x;
+    SkylineNode* nodes = page->skyline;
+    memmove(&nodes[best + 1], &nodes[best], (size_t)(page->skyline_count - best) * sizeof(SkylineNode));
+    nodes[best].x = x;
+    nodes[best].y = best_y + h;
+    nodes[best].width = w;
+    page->skyline_count++;
+
+    int right = x + w;
+    int i = best + 1;
+    while (i < page->skyline_count && nodes[i].x < right) {
+        if (nodes[i].x + nodes[i].width > right) {
+            int overlap = right - nodes[i].x;
+            nodes[i].x = right;
+            nodes[i].width -= overlap;
+            break;
+        }
+        memmove(&nodes[i], &nodes[i + 1], (size_t)(page->skyline_count - i - 1) * sizeof(SkylineNode));
+        page->skyline_count--;
+    }
+    for (int j = 0; j + 1 < page->skyline_count;) {
+        if (nodes[j].y == nodes[j + 1].y) {
+            nodes[j].width += nodes[j + 1].width;
+            memmove(&nodes[j + 1], &nodes[j + 2],
+                    (size_t)(page->skyline_count - j - 2) * sizeof(SkylineNode));
+            page->skyline_count--;
+        } else {
+            j++;
+        }
+    }
+    page->used += (int64_t)w * h;
+    *out_x = x;
+    *out_y = best_y;
+    return true;
+}
+
+static int64_t rect_area(DirtyRect a) { return (int64_t)(a.x1 - a.x0) * (a.y1 - a.y0); }
+
+static DirtyRect rect_union(DirtyRect a, DirtyRect b) {
+    DirtyRect u;
+    u.x0 = a.x0 < b.x0 ? a.x0 : b.x0;
+    u.y0 = a.y0 < b.y0 ? a.y0 : b.y0;
+    u.x1 = a.x1 > b.x1 ? a.x1 : b.x1;
+    u.y1 = a.y1 > b.y1 ? a.y1 : b.y1;
+    return u;
+}
+
+void dirty_mark(AtlasPage* page, DirtyRect rect) {
+    if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0) return;
+    int best = -1;
+    int64_t best_waste = 0;
+    for (int i = 0; i < page->dirty_count; i++) {
+        int64_t waste = rect_area(rect_union(page->dirty[i], rect)) - rect_area(page->dirty[i]) - rect_area(rect);
+        if (best < 0 || waste < best_waste) {
+            best = i;
+            best_waste = waste;
+        }
+    }
+    if (best >= 0 && (best_waste <= MERGE_WASTE || page->dirty_count >= ATLAS_DIRTY_RECTS)) {
+        page->dirty[best] = rect_union(page->dirty[best], rect);
+        return;
+    }
+    page->dirty[page->dirty_count++] = rect;
+}
+
+static bool page_make(Atlas* atlas) {
+    if (atlas->page_count >= ATLAS_MAX_PAGES) return false;
+    AtlasPage* page = &atlas->pages[atlas->page_count];
+    page->pixels = (uint8_t*)calloc(1, (size_t)PAGE_BYTES);
+    if (!page->pixels) return false;
+    page->texture = 0;
+    page->dirty_count = 0;
+    skyline_reset(page);
+    atlas->page_count++;
+    return true;
+}
+
+static void copy_into_page(AtlasPage* page, int x, int y, int width, const uint8_t* pixels,
+                           int first_row, int rows) {
+    for (int row = 0; row < rows; row++) {
+        memcpy(page->pixels + (size_t)(y + first_row + row) * ROW_BYTES + (size_t)x * 4,
+               pixels + (size_t)(first_row + row) * width * 4, (size_t)width * 4);
+    }
+}
+
+static bool alloc_on(Renderer* r, int page_index, int width, int height, const uint8_t* pixels,
+                     AtlasRegion* out) {
+    AtlasPage* page = &r->atlas.pages[page_index];
+    int x, y;
+    if (!skyline_place(page, width + 2, height + 2, &x, &y)) return false;
+    out->page = page_index;
+    out->x = x + 1;
+    out->y = y + 1;
+    out->width = width;
+    out->height = height;
+    if (pixels) copy_into_page(page, out->x, out->y, width, pixels, 0, height);
+    DirtyRect rect = {x, y, x + width + 2, y + height + 2};
+    dirty_mark(page, rect);
+    return true;
+}
+
+static bool alloc_size_ok(int width, int height) {
+    return width > 0 && height > 0 && width + 2 <= ATLAS_PAGE_SIZE && height + 2 <= ATLAS_PAGE_SIZE;
+}
+
+bool atlas_alloc(Renderer* r, int width, int height, const uint8_t* pixels, AtlasRegion* out) {
+    if (!alloc_size_ok(width, height)) return false;
+    Atlas* atlas = &r->atlas;
+    for (int i = 0; i < atlas->page_count; i++) {
+        if (i == atlas->glyph_page - 1) continue;
+        if (alloc_on(r, i, width, height, pixels, out)) return true;
+    }
+    if (!page_make(atlas)) return false;
+    return alloc_on(r, atlas->page_count - 1, width, height, pixels, out);
+}
+
+bool atlas_alloc_on_page(Renderer* r, int page, int width, int height, const uint8_t* pixels,
+                         AtlasRegion* out) {
+    if (!alloc_size_ok(width, height)) return false;
+    if (page < 0 || page >= r->atlas.page_count) return false;
+    return alloc_on(r, page, width, height, pixels, out);
+}
+
+static bool region_ok(const Renderer* r, const AtlasRegion* region) {
+    return region && region->page >= 0 && region->page < r->atlas.page_count && region->width > 0 &&
+           region->height > 0 && region->x >= 0 && region->y >= 0 &&
+           region->x + region->width <= ATLAS_PAGE_SIZE && region->y + region->height <= ATLAS_PAGE_SIZE;
+}
+
+void atlas_write(Renderer* r, const AtlasRegion* region, const uint8_t* pixels) {
+    atlas_write_rows(r, region, pixels, 0, region ? region->height : 0);
+}
+
+void atlas_write_rows(Renderer* r, const AtlasRegion* region, const uint8_t* pixels, int first,
+                      int count) {
+    if (!pixels || !region_ok(r, region) || first < 0 || first >= region->height || count <= 0) return;
+    if (count > region->height - first) count = region->height - first;
+    AtlasPage* page = &r->atlas.pages[region->page];
+    copy_into_page(page, region->x, region->y, region->width, pixels, first, count);
+    DirtyRect rect = {region->x, region->y + first, region->x + region->width, region->y + first + count};
+    dirty_mark(page, rect);
+}
+
+void atlas_clear_page(Renderer* r, int index) {
+    if (index < 0 || index >= r->atlas.page_count) return;
+    AtlasPage* page = &r->atlas.pages[index];
+    memset(page->pixels, 0, (size_t)PAGE_BYTES);
+    skyline_reset(page);
+    page->dirty[0].x0 = 0;
+    page->dirty[0].y0 = 0;
+    page->dirty[0].x1 = ATLAS_PAGE_SIZE;
+    page->dirty[0].y1 = ATLAS_PAGE_SIZE;
+    page->dirty_count = 1;
+}
+
+int atlas_glyph_page(Renderer* r) {
+    if (r->atlas.glyph_page > 0) return r->atlas.glyph_page - 1;
+    if (!page_make(&r->atlas)) return -1;
+    r->atlas.glyph_page = r->atlas.page_count;
+    return r->atlas.glyph_page - 1;
+}
+
+void atlas_stats(const Renderer* r, int* pages, int64_t* used) {
+    int64_t sum = 0;
+    for (int i = 0; i < r->atlas.page_count; i++) sum += r->atlas.pages[i].used;
+    if (pages) *pages = r->atlas.page_count;
+    if (used) *used = sum;
+}
+
+const uint8_t* atlas_page_pixels(const Renderer* r, int page) {
+    if (page < 0 || page >= r->atlas.page_count) return NULL;
+    return r->atlas.pages[page].pixels;
+}
+
+// ---- textures and uploads ----------------------------------------------------------------------
+
+static void make_texture(Renderer* r, int index) {
+    AtlasPage* page = &r->atlas.pages[index];
+    if (r->gl) {
+        GlFunctions* gl = r->gl;
+        GLuint name = 0;
+        gl->GenTextures(1, &name);
+        gl->BindTexture(GL_TEXTURE_2D_, name);
+        gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MIN_FILTER_, GL_LINEAR_);
+        gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MAG_FILTER_, GL_LINEAR_);
+        gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_S_, GL_CLAMP_TO_EDGE_);
+        gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_T_, GL_CLAMP_TO_EDGE_);
+        gl->PixelStorei(GL_UNPACK_ALIGNMENT_, 4);
+        gl->TexImage2D(GL_TEXTURE_2D_, 0, GL_RGBA_, ATLAS_PAGE_SIZE, ATLAS_PAGE_SIZE, 0, GL_RGBA_,
+                       GL_UNSIGNED_BYTE_, page->pixels);
+        page->texture = name;
+        r->last_texture = name;
+    } else {
+        page->texture = (uint32_t)index + 1;  // without OpenGL a page's name stands for its texture
+        r->last_texture = page->texture;
+    }
+    r->atlas.bytes_uploaded += PAGE_BYTES;
+    r->atlas.uploads++;
+    page->dirty_count = 0;
+}
+
+static void upload_dirty(Renderer* r) {
+    Atlas* atlas = &r->atlas;
+    double start = r->clock();
+    bool any = false;
+    for (int p = 0; p < atlas->page_count; p++) {
+        AtlasPage* page = &atlas->pages[p];
+        if (!page->texture || page->dirty_count == 0) continue;
+        any = true;
+        if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, page->texture);
+        r->last_texture = page->texture;
+        for (int i = 0; i < page->dirty_count; i++) {
+            DirtyRect d = page->dirty[i];
+            int w = d.x1 - d.x0, h = d.y1 - d.y0;
+            const uint8_t* source = page->pixels + (size_t)d.y0 * ROW_BYTES;
+            if (w < ATLAS_PAGE_SIZE) {
+                size_t need = (size_t)w * h * 4;
+                if (need > atlas->staging_size) {
+                    uint8_t* grown = (uint8_t*)realloc(atlas->staging, need);
+                    if (!grown) continue;
+                    atlas->staging = grown;
+                    atlas->staging_size = need;
+                }
+                for (int row = 0; row < h; row++) {
+                    memcpy(atlas->staging + (size_t)row * w * 4,
+                           page->pixels + (size_t)(d.y0 + row) * ROW_BYTES + (size_t)d.x0 * 4, (size_t)w * 4);
+                }
+                source = atlas->staging;
+            }
+            if (r->gl) {
+                r->gl->TexSubImage2D(GL_TEXTURE_2D_, 0, d.x0, d.y0, w, h, GL_RGBA_, GL_UNSIGNED_BYTE_, source);
+            }
+            atlas->bytes_uploaded += (int64_t)w * h * 4;
+            atlas->uploads++;
+        }
+        page->dirty_count = 0;
+    }
+    if (any) {
+        double spent = r->clock() - start;
+        atlas->upload_seconds += spent;
+        r->stats.upload_seconds += spent;
+    }
+}
+
+// ---- per frame ---------------------------------------------------------------------------------
+
+static void matrix_identity(float m[16]) {
+    memset(m, 0, 16 * sizeof(float));
+    m[0] = m[5] = m[10] = m[15] = 1.0f;
+}
+
+void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clear_colour) {
+    memset(&r->stats, 0, sizeof r->stats);
+    r->batch_quads = 0;
+    r->batch_page = -1;
+    r->screen_opacity = 1.0f;
+    r->item_opacity = 1.0f;
+    r->transform = transform_none();
+    if (!r->gl) return;
+    GlFunctions* gl = r->gl;
+    gl->Viewport(0, 0, canvas_width, canvas_height);
+    gl->ClearColor((clear_colour & 0xff) / 255.0f, ((clear_colour >> 8) & 0xff) / 255.0f,
+                   ((clear_colour >> 16) & 0xff) / 255.0f, 1.0f);
+    gl->Clear(GL_COLOR_BUFFER_BIT_);
+    gl->Enable(GL_BLEND_);
+    gl->BlendFunc(GL_ONE_, GL_ONE_MINUS_SRC_ALPHA_);
+    gl->UseProgram(r->program);
+    float identity[16], projection[16];
+    matrix_identity(identity);
+    matrix_identity(projection);
+    projection[0] = 2.0f / (float)canvas_width;
+    projection[5] = -2.0f / (float)canvas_height;
+    projection[10] = -1.0f;
+    projection[12] = -1.0f;
+    projection[13] = 1.0f;
+    if (r->loc_model_view >= 0) gl->UniformMatrix4fv(r->loc_model_view, 1, 0, identity);
+    if (r->loc_texture_space >= 0) gl->UniformMatrix4fv(r->loc_texture_space, 1, 0, identity);
+    if (r->loc_projection >= 0) gl->UniformMatrix4fv(r->loc_projection, 1, 0, projection);
+    if (r->loc_sampler >= 0) gl->Uniform1i(r->loc_sampler, 0);
+    if (r->loc_vertex >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_vertex);
+}
+
+Viewport letterbox(int width, int height) {
+    Viewport v = {0, 0, 0, 0, 1.0f};
+    double sx = (double)width / CANVAS_WIDTH, sy = (double)height / CANVAS_HEIGHT;
+    double s = sx < sy ? sx : sy;
+    if (s < 0) s = 0;
+    // The epsilon keeps an exact fit (1,000 / 1,920 x 1,920) from flooring to one pixel less.
+    v.width = (int)floor(CANVAS_WIDTH * s + 1e-7);
+    v.height = (int)floor(CANVAS_HEIGHT * s + 1e-7);
+    v.x = (int)floor((width - v.width) / 2.0);
+    v.y = (int)floor((height - v.height) / 2.0);
+    v.scale = s > 0 ? (float)s : 1.0f;
+    return v;
+}
+
+void set_viewport(Renderer* r, Viewport v) {
+    if (r->gl) r->gl->Viewport(v.x, v.y, v.width, v.height);
+}
+
+void renderer_flush(Renderer* r) {
+    if (r->batch_quads == 0) return;
+    double start = r->clock();
+    upload_dirty(r);
+    AtlasPage* page = &r->atlas.pages[r->batch_page];
+    if (!page->texture) make_texture(r, r->batch_page);
+
+    double t0 = r->clock();
+    if (r->gl) {
+        r->gl->ActiveTexture(GL_TEXTURE0_);
+        r->gl->BindTexture(GL_TEXTURE_2D_, page->texture);
+    }
+    if (page->texture != r->last_texture) r->stats.texture_changes++;
+    r->last_texture = page->texture;
+
+    double t1 = r->clock();
+    if (r->gl && r->loc_opacity >= 0) r->gl->Uniform1f(r->loc_opacity, r->batch_opacity);
+
+    double t2 = r->clock();
+    if (r->gl) {
+        GlFunctions* gl = r->gl;
+        if (!r->buffers_made) {
+            gl->GenBuffers(VERTEX_BUFFERS, r->buffers);
+            r->buffers_made = true;
+        }
+        gl->BindBuffer(GL_ARRAY_BUFFER_, r->buffers[r->next_buffer]);
+        r->next_buffer = (r->next_buffer + 1) % VERTEX_BUFFERS;
+        gl->BufferData(GL_ARRAY_BUFFER_, (GLsizeiptr)r->batch_quads * 24 * sizeof(float), r->batch,
+                       GL_STREAM_DRAW_);
+        if (r->loc_vertex >= 0) gl->VertexAttribPointer((GLuint)r->loc_vertex, 4, GL_FLOAT_, 0, 16, NULL);
+    }
+
+    double t3 = r->clock();
+    if (r->gl) r->gl->DrawArrays(GL_TRIANGLES_, 0, r->batch_quads * 6);
+    double t4 = r->clock();
+
+    r->stats.bind_seconds += t1 - t0;
+    r->stats.uniform_seconds += t2 - t1;
+    r->stats.buffer_seconds += t3 - t2;
+    r->stats.draw_seconds += t4 - t3;
+    r->stats.flush_seconds += t4 - start;
+    r->stats.quads += r->batch_quads;
+    r->stats.draw_calls++;
+    r->batch_quads = 0;
+}
+
+void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+               float width, float height) {
+    float opacity = r->screen_opacity * r->item_opacity;
+    if (!(width > 0) || !(height > 0) || !(opacity > 0)) return;
+    if (page < 0 || page >= r->atlas.page_count) return;
+    const Transform* t = &r->transform;
+    if (t->scale != 1.0f || t->offset_x != 0.0f || t->offset_y != 0.0f) {
+        transform_point(t, x, y, &x, &y);
+        width *= t->scale;
+        height *= t->scale;
+    }
+    if (r->batch_quads > 0 && (page != r->batch_page || opacity != r->batch_opacity)) renderer_flush(r);
+    if (r->batch_quads >= BATCH_MAX_QUADS) renderer_flush(r);
+    if (r->batch_quads == 0) {
+        r->batch_page = page;
+        r->batch_opacity = opacity;
+        if (!r->atlas.pages[page].texture) make_texture(r, page);
+    }
+    const float k = 1.0f / ATLAS_PAGE_SIZE;
+    float x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+    float s0 = u0 * k, t0 = v0 * k, s1 = u1 * k, t1 = v1 * k;
+    float* v = &r->batch[r->batch_quads * 24];
+    const float quad[24] = {x0, y0, s0, t0, x1, y0, s1, t0, x0, y1, s0, t1,
+                            x0, y1, s0, t1, x1, y0, s1, t0, x1, y1, s1, t1};
+    memcpy(v, quad, sizeof quad);
+    r->batch_quads++;
+}
+
+void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height) {
+    draw_quad(r, region->page, (float)region->x, (float)region->y, (float)(region->x + region->width),
+              (float)(region->y + region->height), x, y, width, height);
+}
+
+void end_frame(Renderer* r) {
+    renderer_flush(r);
+    r->snapshot = r->stats;
+}
+
+FrameStats frame_stats(const Renderer* r) { return r->snapshot; }
+
+// ---- opacity and transform ---------------------------------------------------------------------
+
+static float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+void set_screen_opacity(Renderer* r, float value) { r->screen_opacity = clamp01(value); }
+void set_opacity(Renderer* r, float value) { r->item_opacity = clamp01(value); }
+float effective_opacity(const Renderer* r) { return r->screen_opacity * r->item_opacity; }
+
+Transform transform_none() {
+    Transform t = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    return t;
+}
+
+void set_transform(Renderer* r, Transform t) { r->transform = t; }
+Transform get_transform(const Renderer* r) { return r->transform; }
+
+void transform_point(const Transform* t, float x, float y, float* out_x, float* out_y) {
+    *out_x = (x - t->origin_x) * t->scale + t->origin_x + t->offset_x;
+    *out_y = (y - t->origin_y) * t->scale + t->origin_y + t->offset_y;
+}
+
+void push_zoom(Renderer* r, float f, float px, float py, float sx, float sy) {
+    Transform old = r->transform;
+    Transform t;
+    t.scale = old.scale * f;
+    t.origin_x = px;
+    t.origin_y = py;
+    t.offset_x = (px + sx - old.origin_x) * old.scale + old.origin_x + old.offset_x - px;
+    t.offset_y = (py + sy - old.origin_y) * old.scale + old.origin_y + old.offset_y - py;
+    r->transform = t;
+}
+
+// ---- test support ------------------------------------------------------------------------------
+
+bool renderer_read_pixels(Renderer* r, int x, int y, int width, int height, uint8_t* out) {
+    if (!r->gl) return false;
+    r->gl->Finish();
+    r->gl->PixelStorei(GL_PACK_ALIGNMENT_, 1);
+    r->gl->ReadPixels(x, y, width, height, GL_RGBA_, GL_UNSIGNED_BYTE_, out);
+    return true;
+}

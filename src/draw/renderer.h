@@ -1,0 +1,182 @@
+// The renderer: the OpenGL 2.1 bring-up, the one shader program, the quad batch, opacity and the
+// drawing transform, and the five-page texture atlas with its dirty-rectangle uploads.
+// Leaves glyphs to font.h, pictures and shapes to their own modules, the pacing of frames to core/loop.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+struct AppState;
+
+enum {
+    CANVAS_WIDTH = 1920,
+    CANVAS_HEIGHT = 1080,
+    ATLAS_PAGE_SIZE = 2048,
+    ATLAS_MAX_PAGES = 5,
+    ATLAS_SKYLINE_NODES = 512,
+    ATLAS_DIRTY_RECTS = 24,
+    BATCH_MAX_QUADS = 8192,
+    VERTEX_BUFFERS = 8,
+};
+
+static const uint32_t CLEAR_COLOUR = 0xff0d0705u;
+
+// A place in the atlas: the content's top-left pixel (inside its one-pixel border) and size.
+struct AtlasRegion {
+    int page;
+    int x, y;
+    int width, height;
+};
+
+struct SkylineNode {
+    int x, y, width;
+};
+
+struct DirtyRect {
+    int x0, y0, x1, y1;  // end exclusive
+};
+
+struct AtlasPage {
+    uint8_t* pixels;  // 2,048 x 2,048 RGBA, premultiplied; null until the page is made
+    uint32_t texture;
+    SkylineNode skyline[ATLAS_SKYLINE_NODES];
+    int skyline_count;
+    DirtyRect dirty[ATLAS_DIRTY_RECTS];
+    int dirty_count;
+    int64_t used;
+};
+
+struct Atlas {
+    AtlasPage pages[ATLAS_MAX_PAGES];
+    int page_count;
+    int glyph_page;  // index plus one; 0 while there is none
+    uint8_t* staging;
+    size_t staging_size;
+    int64_t bytes_uploaded;
+    int64_t uploads;
+    double upload_seconds;
+};
+
+struct Transform {
+    float scale;
+    float origin_x, origin_y;
+    float offset_x, offset_y;
+};
+
+struct FrameStats {
+    double upload_seconds;  // the atlas uploads: "pictures"
+    double bind_seconds;
+    double uniform_seconds;
+    double buffer_seconds;
+    double draw_seconds;
+    double flush_seconds;   // all of every flush: "sent to OpenGL"
+    int quads;
+    int draw_calls;
+    int texture_changes;
+};
+
+struct Viewport {
+    int x, y, width, height;
+    float scale;  // the display scale: canvas units to device pixels, 1 when the window is empty
+};
+
+struct GlFunctions;  // the loaded entry points, private to renderer.cpp
+
+struct Renderer {
+    GlContext context;
+    GlFunctions* gl;  // null: no OpenGL (batches are counted and dropped; tests of the portable parts)
+    uint32_t program;
+    int loc_vertex, loc_model_view, loc_projection, loc_texture_space, loc_sampler, loc_opacity;
+
+    Atlas atlas;
+
+    float batch[BATCH_MAX_QUADS * 24];
+    int batch_quads;
+    int batch_page;
+    float batch_opacity;
+
+    float screen_opacity, item_opacity;
+    Transform transform;
+
+    uint32_t buffers[VERTEX_BUFFERS];
+    bool buffers_made;
+    int next_buffer;
+    uint32_t last_texture;
+
+    double (*clock)();
+    FrameStats stats;     // this frame so far
+    FrameStats snapshot;  // the last ended frame
+};
+
+// ---- bring-up ----------------------------------------------------------------------------------
+
+// A renderer without OpenGL: the atlas and the batch work, flushes are counted but draw nothing.
+// Free with renderer_destroy.
+Renderer* renderer_create_headless();
+// OpenGL 2.1 on the window (pixel format, context, version test, the twenty entry points, the
+// program). On success app->renderer is set and "GL <version>, <renderer>" logged. On failure
+// logs "no OpenGL 2.1 here (context %p)" and returns false; the caller tells the user and exits.
+bool renderer_start(AppState* app);
+// Brings up OpenGL on any window (the tests' own); null when OpenGL 2.1 is missing.
+Renderer* renderer_create_gl(Window window);
+void renderer_destroy(Renderer* r);
+// The end of the program: releases the context (wglMakeCurrent none, delete, ReleaseDC).
+void renderer_release(AppState* app);
+// The version test on GL_VERSION's text: 2.1 or later.
+bool gl_version_at_least_21(const char* version);
+
+// ---- per frame ---------------------------------------------------------------------------------
+
+void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clear_colour);
+// The letterbox of the canvas in a client area of width x height pixels.
+Viewport letterbox(int width, int height);
+void set_viewport(Renderer* r, Viewport v);
+// A page rectangle (u0, v0, u1, v1 in page pixels) drawn over (x, y, width, height) of the canvas.
+void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+               float width, float height);
+// A region drawn whole at (x, y) with the given size.
+void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height);
+void renderer_flush(Renderer* r);
+void end_frame(Renderer* r);
+// The last ended frame's statistics.
+FrameStats frame_stats(const Renderer* r);
+
+// ---- opacity and transform ---------------------------------------------------------------------
+
+void set_screen_opacity(Renderer* r, float value);
+void set_opacity(Renderer* r, float value);
+float effective_opacity(const Renderer* r);
+void set_transform(Renderer* r, Transform t);
+Transform get_transform(const Renderer* r);
+// Composes a zoom by f about (px, py), shifted by (sx, sy), inside the current transform.
+void push_zoom(Renderer* r, float f, float px, float py, float sx, float sy);
+// Where the transform puts a canvas point.
+void transform_point(const Transform* t, float x, float y, float* out_x, float* out_y);
+Transform transform_none();
+
+// ---- the atlas ---------------------------------------------------------------------------------
+
+// A region of width x height with a one-pixel empty border, on any page but the glyph page;
+// pixels (RGBA, premultiplied, width * 4 bytes a row) are copied in when given.
+bool atlas_alloc(Renderer* r, int width, int height, const uint8_t* pixels, AtlasRegion* out);
+bool atlas_alloc_on_page(Renderer* r, int page, int width, int height, const uint8_t* pixels,
+                         AtlasRegion* out);
+void atlas_write(Renderer* r, const AtlasRegion* region, const uint8_t* pixels);
+// Rows [first, first + count) of an image of the region's size; count is cut at its height.
+void atlas_write_rows(Renderer* r, const AtlasRegion* region, const uint8_t* pixels, int first,
+                      int count);
+void atlas_clear_page(Renderer* r, int page);
+// The page kept for glyphs, made on the first call; -1 when none can be made.
+int atlas_glyph_page(Renderer* r);
+void atlas_stats(const Renderer* r, int* pages, int64_t* used);
+// Reads back the window's pixels (bottom-up rows, RGBA); false without OpenGL.
+bool renderer_read_pixels(Renderer* r, int x, int y, int width, int height, uint8_t* out);
+// The pixels of a page (tests read them back); null when the page doesn't exist.
+const uint8_t* atlas_page_pixels(const Renderer* r, int page);
+
+// The pure parts of the atlas, over one page's records (the packer and the dirty list).
+void skyline_reset(AtlasPage* page);
+bool skyline_place(AtlasPage* page, int width, int height, int* out_x, int* out_y);
+void dirty_mark(AtlasPage* page, DirtyRect rect);

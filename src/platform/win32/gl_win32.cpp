@@ -1,0 +1,108 @@
+// OpenGL through WGL: the pixel format, the context, entry points, the swap and its interval.
+// What is drawn, and with which entry points, is draw/renderer's business.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+typedef BOOL(WINAPI* SwapIntervalFunction)(int);
+
+// wglGetProcAddress answers these small values on some drivers instead of null.
+static bool proc_missing(void* p) {
+    intptr_t v = (intptr_t)p;
+    return v == 0 || v == 1 || v == 2 || v == 3 || v == -1;
+}
+
+GlContext gl_create(Window window, uint32_t* os_error) {
+    GlContext out = {nullptr, nullptr};
+    HWND hwnd = (HWND)window.handle;
+    if (!hwnd) {
+        if (os_error) *os_error = ERROR_INVALID_WINDOW_HANDLE;
+        return out;
+    }
+    HDC dc = GetDC(hwnd);
+    if (!dc) {
+        if (os_error) *os_error = GetLastError();
+        return out;
+    }
+    out.device = dc;
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 32;
+    pfd.cAlphaBits = 8;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    int format = ChoosePixelFormat(dc, &pfd);
+    if (!format || !SetPixelFormat(dc, format, &pfd)) {
+        if (os_error) *os_error = GetLastError();
+        return out;
+    }
+    HGLRC context = wglCreateContext(dc);
+    if (!context) {
+        if (os_error) *os_error = GetLastError();
+        return out;
+    }
+    if (!wglMakeCurrent(dc, context)) {
+        if (os_error) *os_error = GetLastError();
+        wglDeleteContext(context);
+        return out;
+    }
+    out.context = context;
+    return out;
+}
+
+void* gl_proc(const char* name) {
+    void* p = (void*)wglGetProcAddress(name);
+    if (!proc_missing(p)) return p;
+    // OpenGL 1.1 entry points are exports of opengl32.dll, never answered by wglGetProcAddress.
+    HMODULE library = GetModuleHandleA("opengl32.dll");
+    p = library ? (void*)GetProcAddress(library, name) : nullptr;
+    return proc_missing(p) ? nullptr : p;
+}
+
+bool gl_set_swap_interval(int interval) {
+    void* p = (void*)wglGetProcAddress("wglSwapIntervalEXT");
+    if (proc_missing(p)) return false;
+    return ((SwapIntervalFunction)p)(interval) != FALSE;
+}
+
+void gl_swap(GlContext context) {
+    if (context.device) SwapBuffers((HDC)context.device);
+}
+
+void gl_release(Window window, GlContext* context) {
+    wglMakeCurrent(nullptr, nullptr);
+    if (context->context) wglDeleteContext((HGLRC)context->context);
+    if (context->device && window.handle) ReleaseDC((HWND)window.handle, (HDC)context->device);
+    context->context = nullptr;
+    context->device = nullptr;
+}
+
+// ---- a window of the tests' own ------------------------------------------------------------------
+
+static LRESULT CALLBACK test_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+Window gl_test_window(int width, int height) {
+    Window out = {nullptr};
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc = {};
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = test_window_procedure;
+    wc.hInstance = instance;
+    wc.lpszClassName = "SofabayDrawTest";
+    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return out;
+    HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "draw test", WS_POPUP, 0, 0, width,
+                                height, nullptr, nullptr, instance, nullptr);
+    if (!hwnd) return out;
+    // Shown, not activated: an unmapped window's pixels are undefined on some drivers.
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    out.handle = hwnd;
+    return out;
+}
+
+void gl_test_window_close(Window window) {
+    if (window.handle) DestroyWindow((HWND)window.handle);
+}
