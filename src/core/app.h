@@ -5,6 +5,10 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "library/scan.h"
+#include "screens/shelves.h"
+#include "state/marks.h"
+#include "state/settings.h"
 
 #define SOFA_VERSION "0.1.0"
 
@@ -52,11 +56,19 @@ struct LoopState;
 struct AppState {
     StartOptions options;
     AppPaths paths;
-    StartMarks marks;
+    StartMarks started;
     bool first_run;
     Window window;
     // Module state records are added below by the modules that own them.
     Renderer* renderer;  // draw/renderer: made at OpenGL bring-up
     Font* fonts[4];      // draw/font: regular, semi-bold, bold, extra-bold; null when missing
     LoopState* loop;     // core/loop: made by loop_prepare
+    // library/scan, screens/shelves, state/: the games, their scans and cache, the shelves and
+    // the user's saved choices (made by library_startup; the record must be value-initialised).
+    Library library;
+    LibraryScan scan;
+    ShelfState shelves;
+    Settings settings;
+    Marks game_marks;
+    PlayTimes play_times;
 };

@@ -63,6 +63,8 @@ FILE* open_file(const char* path, const char* mode);
 bool replace_file(const char* from, const char* to, uint32_t* os_error);
 bool delete_file(const char* path);  // [both]
 bool remove_folder(const char* path);  // [both] an empty folder
+// [both] Sets a file's modification time (seconds since 1970).
+bool file_set_modified(const char* path, int64_t seconds);
 
 // [one] Write a file whole through "%s.part" and a replacing move; on any failure the part file
 // is removed, the old file stays, and false is returned with the OS error code.
@@ -292,5 +294,48 @@ void hid_pad_close(HidPad* pad);   // [win32]
 // ---------------------------------------------------------------------------------------------
 // Sound: playing a WAV held in memory
 
+// [win32] Starts playing a whole WAV file image and returns at once (PlaySoundA with SND_MEMORY,
+// SND_ASYNC and SND_NODEFAULT); a new sound cuts off the one playing. The bytes must stay valid
+// until another sound starts or sound_stop is called. posix: false with PLAT_NOT_SUPPORTED.
+bool sound_play_memory(const void* wav, size_t size, uint32_t* os_error);
+void sound_stop();  // [win32] stops what plays, so that its bytes may be freed
+
 // ---------------------------------------------------------------------------------------------
 // Processes, job objects and the shell's link handlers (play/ owns the use of them)
+
+struct ProcessHandle {
+    void* handle;  // zero: none (posix: the process id)
+};
+struct JobHandle {
+    void* handle;  // zero: none
+};
+
+struct ProcessStarted {
+    ProcessHandle process;
+    JobHandle job;       // zero when no job could be made or the process not put in it
+    uint32_t job_error;  // why there is no job (posix: PLAT_NOT_SUPPORTED); 0 with a job
+};
+
+// [both] Starts a program from a whole command line: its path first, in double quotes, then the
+// arguments as Windows splits them. The working folder must exist. On win32 the process starts
+// suspended, goes into a new job object without limits and is then resumed, so that the job
+// holds it and everything it starts; the environment is inherited, handles are not.
+bool process_start(const char* command_line, const char* folder, ProcessStarted* out,
+                   uint32_t* os_error);
+// [both] Waits up to ms for the process to end; true and its exit code when it has.
+bool process_wait(ProcessHandle process, int ms, uint32_t* exit_code);
+void process_close(ProcessHandle* process);  // [both] forgets it; the process runs on
+void job_close(JobHandle* job);              // [win32] the job's processes run on
+// [win32] The job's processes that are still running, children included; -1 on failure.
+int job_active_processes(JobHandle job, uint32_t* os_error);
+// [win32] The running processes whose file name equals file_name, ignoring letter case
+// (a Toolhelp snapshot); -1 on failure.
+int process_count_named(const char* file_name, uint32_t* os_error);
+// [win32] Lets the program we start take the foreground from us (AllowSetForegroundWindow).
+void allow_foreground_to_any();
+// [win32] Whether a handler for the link scheme is registered under HKEY_CLASSES_ROOT.
+bool scheme_registered(const char* scheme, uint32_t* os_error);
+// [win32] Hands a link to its registered handler on the calling thread, with COM initialised
+// for a single-threaded apartment around the call; ShellExecuteA's result (above 32: opened).
+// posix: -1.
+int shell_open_link(const char* link);

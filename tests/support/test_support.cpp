@@ -68,3 +68,45 @@ std::string read_test_file(const std::string& path) {
     fclose(f);
     return out;
 }
+
+bool copy_tree(const std::string& from, const std::string& to) {
+    make_folders(to.c_str());
+    struct Ctx {
+        std::string from, to;
+        bool ok;
+    } ctx{from, to, true};
+    int n = list_folder(
+        from.c_str(),
+        [](const char* name, bool is_folder, void* c) {
+            Ctx* x = (Ctx*)c;
+            std::string a = x->from + "/" + name, b = x->to + "/" + name;
+            if (is_folder)
+                x->ok = copy_tree(a, b) && x->ok;
+            else
+                x->ok = write_test_file(b, read_test_file(a)) && x->ok;
+        },
+        &ctx);
+    return n >= 0 && ctx.ok;
+}
+
+static void replace_all(std::string& s, const std::string& what, const std::string& with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+std::string lay_steam_fixture(const std::string& dest) {
+    std::string steam = dest + "/Steam", library2 = dest + "/SteamLibrary2";
+    copy_tree(fixture_path("steam"), steam);
+    copy_tree(fixture_path("steam_library2"), library2);
+    std::string vdf = read_test_file(steam + "/steamapps/libraryfolders.vdf.in");
+    std::string escaped = library2;
+    replace_all(escaped, "/", "\\\\");
+    replace_all(vdf, "@STEAM@", steam);
+    replace_all(vdf, "@LIBRARY2_ESCAPED@", escaped);
+    replace_all(vdf, "@MISSING@", dest + "/NoSuchLibrary");
+    write_test_file(steam + "/steamapps/libraryfolders.vdf", vdf);
+    int64_t now = wall_seconds();
+    file_set_modified((steam + "/userdata/111/config/localconfig.vdf").c_str(), now - 86400);
+    file_set_modified((steam + "/userdata/222/config/localconfig.vdf").c_str(), now - 60);
+    return steam;
+}

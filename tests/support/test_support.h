@@ -11,3 +11,11 @@ std::string scratch_folder(const char* name);
 bool write_test_file(const std::string& path, const std::string& bytes);
 // The whole file as bytes, "" when it can't be read.
 std::string read_test_file(const std::string& path);
+
+// Copies a folder tree (files and folders, no links).
+bool copy_tree(const std::string& from, const std::string& to);
+
+// Lays the fixture Steam library out under dest: dest/Steam (the Steam folder, two accounts, the
+// older one a day older) and dest/SteamLibrary2, with libraryfolders.vdf naming the second
+// library with doubled backslashes and a third folder that does not exist. Returns dest/Steam.
+std::string lay_steam_fixture(const std::string& dest);

@@ -342,3 +342,10 @@ void message_box(const char* text, const char* caption, MessageIcon) {
 }
 
 void process_setup() {}
+
+bool file_set_modified(const char* path, int64_t seconds) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = (time_t)seconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    return utimensat(AT_FDCWD, fix_slashes(path).c_str(), times, 0) == 0;
+}

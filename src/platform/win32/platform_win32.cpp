@@ -397,3 +397,14 @@ void process_setup() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
+
+bool file_set_modified(const char* path, int64_t seconds) {
+    HANDLE f = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    uint64_t v = (uint64_t)(seconds + 11644473600ll) * 10000000ull;
+    FILETIME ft = {(DWORD)v, (DWORD)(v >> 32)};
+    bool ok = SetFileTime(f, nullptr, nullptr, &ft) != 0;
+    CloseHandle(f);
+    return ok;
+}

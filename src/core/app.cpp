@@ -1,0 +1,107 @@
+// Start-up and ending: the single-instance rule, the folders, the log, the command line, the
+// window and the order in which every subsystem is brought up. The loop of frames is loop.cpp.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "core/app.h"
+#include "core/log.h"
+#include "library/game.h"
+#include "library/steam.h"
+#include "platform/platform.h"
+
+static const char* const WINDOW_CLASS = "Sofabay";
+
+// ---- folders and the log --------------------------------------------------------------------------
+
+// The data folder is the program folder when a log can be written there, else
+// "%LOCALAPPDATA%/Sofabay"; without either the program runs with no log.
+static void choose_data_folder(AppPaths* paths) {
+    char log_path[320];
+    snprintf(paths->data_dir, sizeof paths->data_dir, "%s", paths->program_dir);
+    snprintf(log_path, sizeof log_path, "%s/launcher.log", paths->program_dir);
+    if (log_open(log_path)) return;
+
+    char local[260];
+    int n = env_get("LOCALAPPDATA", local, sizeof local);
+    if (n < 1 || n > 259) return;
+    for (char* p = local; *p; p++)
+        if (*p == '\\') *p = '/';
+    snprintf(paths->data_dir, sizeof paths->data_dir, "%s/Sofabay", local);
+    make_folders(paths->data_dir);
+    snprintf(log_path, sizeof log_path, "%s/launcher.log", paths->data_dir);
+    log_open(log_path);
+}
+
+// "Nov 29 2026" and "14:37:47" of the build, as the compiler gives them (__DATE__ pads the day).
+static void build_stamp(char* date, size_t width) {
+    const char* d = __DATE__;
+    if (d[4] == ' ')
+        snprintf(date, width, "%.4s%s", d, d + 5);
+    else
+        snprintf(date, width, "%s", d);
+}
+
+// ---- start-up ---------------------------------------------------------------------------------------
+
+static void window_event(const WindowEvent* e, void* context) {
+    bool* running = (bool*)context;
+    if (e->kind == WINDOW_CLOSE) *running = false;
+}
+
+int app_main(const char* command_line) {
+    AppState* app = new AppState();
+    app->started.start = hires_counter();
+    process_setup();
+
+    bool another = false;
+    instance_claim("Local\\Sofabay", &another, nullptr);
+    if (another && !strstr(command_line, "--bench")) {
+        instance_raise(WINDOW_CLASS);
+        return 0;
+    }
+    timer_resolution_begin();
+
+    program_folder(app->paths.program_dir, sizeof app->paths.program_dir);
+    choose_data_folder(&app->paths);
+    snprintf(app->paths.assets_dir, sizeof app->paths.assets_dir, "%s/assets", app->paths.program_dir);
+    snprintf(app->paths.cache_dir, sizeof app->paths.cache_dir, "%s/cache", app->paths.data_dir);
+    parse_command_line(command_line, &app->options);
+
+    char date[16];
+    build_stamp(date, sizeof date);
+    log_line("Sofabay " SOFA_VERSION " (built %s %s), assets %s, its data %s%s", date, __TIME__,
+             app->paths.assets_dir, app->paths.data_dir, app->options.windowed ? ", windowed" : "");
+
+    bool running = true;
+    WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, window_event, &running};
+    uint32_t error = 0;
+    app->window = window_create(&desc, &error);
+    if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
+    app->started.gl_ready = hires_counter();
+
+    // The library: Steam's games, read at once.
+    Library* library = new Library();
+    library->games = (Game*)calloc(MAX_GAMES, sizeof(Game));
+    if (library->games) {
+        char summary[1000];
+        library->count = library->store_count = scan_steam(library->games, MAX_GAMES, summary, sizeof summary);
+        log_text(summary);
+    }
+    app->started.library_ready = hires_counter();
+
+    bool bench_timed = app->options.bench && app->options.bench_seconds > 0;
+    window_show(app->window, !bench_timed);
+
+    double start = hires_seconds();
+    while (running) {
+        window_pump();
+        if (bench_timed && hires_seconds() - start > app->options.bench_seconds) break;
+        sleep_ms(10);
+    }
+
+    timer_resolution_end();
+    log_text("closed");
+    return 0;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the native unit and platform tests under the
+# sanitizers, the same tests as Windows programs under Wine, the window and OpenGL tests and the
+# end-to-end runs of dist/sofabay.exe on a virtual screen, and a short run of each fuzzer.
+set -euo pipefail
+source "$(dirname "$0")/scripts/setup.sh"
+install_packages
+build_native
+build_assets
+build_windows
+
+status=0
+echo "== native tests"
+ctest --test-dir "$BUILD/native" --output-on-failure -j "$JOBS" || status=1
+
+echo "== Windows tests under Wine"
+wine_start
+xvfb_start
+trap 'xvfb_stop; wine_stop' EXIT
+ctest --test-dir "$BUILD/win" --output-on-failure || status=1
+xvfb_stop
+wine_stop
+
+echo "== fuzzers"
+bash "$ROOT/scripts/fuzz.sh" || status=1
+exit $status

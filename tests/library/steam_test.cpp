@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/steam.h"
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+TEST(VdfValue, FirstQuotedValueWins) {
+    struct Case {
+        const char* text;
+        const char* key;
+        bool found;
+        const char* value;
+    } cases[] = {
+        {"\"name\"\t\t\"Alpha\"", "name", true, "Alpha"},
+        {"\"name\" {\n} \"name\"  \"Second\"", "name", true, "Second"},  // a block is passed over
+        {"\"a\" \"name\" \"name\" \"v\"", "name", true, "name"},         // a value equal to the key matches
+        {"\"path\"\t\"C:\\\\Games\\\\Steam\"", "path", true, "C:\\Games\\Steam"},
+        {"\"q\" \"say \\\"hi\\\"\"", "q", true, "say \"hi\""},
+        {"\"q\" \"tail\\", "q", true, "tail\\"},  // a backslash at the very end is kept
+        {"\"q\" \"unterminated", "q", true, "unterminated"},
+        {"\"Name\" \"x\"", "name", false, ""},     // case-sensitive
+        {"\"name\"\n\"x\"", "name", false, ""},    // a line end is not a value
+        {"", "name", false, ""},
+    };
+    for (const Case& c : cases) {
+        char out[64] = "unchanged";
+        EXPECT_EQ(vdf_value(c.text, c.key, out, sizeof out), c.found) << c.text;
+        EXPECT_STREQ(out, c.found ? c.value : "unchanged") << c.text;
+    }
+    char small[4];
+    ASSERT_TRUE(vdf_value("\"k\" \"abcdef\"", "k", small, sizeof small));
+    EXPECT_STREQ(small, "abc");
+}
+
+class SteamScan : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        steam = lay_steam_fixture(root);
+        env_set("SOFA_STEAM", steam.c_str());
+    }
+    void TearDown() override { env_set("SOFA_STEAM", nullptr); }
+    int scan() {
+        games.assign(MAX_GAMES, Game{});
+        int n = scan_steam(games.data(), MAX_GAMES, summary, sizeof summary);
+        by_id.clear();
+        for (int i = 0; i < n; i++) by_id[games[i].id] = &games[i];
+        return n;
+    }
+    std::string root, steam;
+    std::vector<Game> games;
+    std::map<std::string, Game*> by_id;
+    char summary[1000];
+};
+
+TEST_F(SteamScan, ReadsBothLibrariesAndLeavesOutToolsAndBrokenManifests) {
+    ASSERT_EQ(scan(), 12) << summary;
+    EXPECT_EQ(strncmp(summary, ("Steam (" + steam + "): 12 game(s) in 2 library folder(s), read in ").c_str(),
+                      steam.size() + 50),
+              0)
+        << summary;
+    EXPECT_TRUE(strstr(summary, " ms and their hours in ")) << summary;
+    for (const char* left_out : {"2001", "228980", "2002", "2003", "3001", "3002", "3003", "3004", "30x4"})
+        EXPECT_EQ(by_id.count(left_out), 0u) << left_out;
+    for (const char* kept : {"1001", "1002", "1006", "1007", "1012"}) EXPECT_EQ(by_id.count(kept), 1u) << kept;
+
+    const Game& g = *by_id["1001"];
+    EXPECT_STREQ(g.store, "Steam");
+    EXPECT_STREQ(g.name, "Lanternfall");
+    EXPECT_STREQ(g.launch_url, "steam://rungameid/1001");
+    EXPECT_EQ(g.install_dir, steam + "/steamapps/common/Lanternfall") << "the first library's copy wins";
+    EXPECT_EQ(g.size_bytes, 12884901888ll);
+    EXPECT_EQ(g.last_updated, 1765000000);
+    EXPECT_NE(g.added, 0);
+    EXPECT_EQ(by_id["1007"]->install_dir, root + "/SteamLibrary2/steamapps/common/SunkenLibrary")
+        << "the doubled backslashes of the second library are read as one, then made '/'";
+    EXPECT_STREQ(by_id["1002"]->name, "Copper Tides") << "StateFlags 1030 has the installed bit";
+}
+
+TEST_F(SteamScan, PicturesComeFromTheAppFolderAndItsHashedSubFolder) {
+    scan();
+    std::string cache = steam + "/appcache/librarycache/";
+    EXPECT_EQ(by_id["1001"]->cover_path, cache + "1001/library_600x900.jpg");
+    EXPECT_EQ(by_id["1001"]->backdrop_path, cache + "1001/library_hero.jpg");
+    EXPECT_EQ(by_id["1001"]->logo_path, cache + "1001/logo.png");
+    EXPECT_EQ(by_id["1001"]->header_path, cache + "1001/header.jpg");
+    // The tall cover beats the capsule whichever is listed first.
+    EXPECT_EQ(by_id["1002"]->cover_path, cache + "1002/3f9a1c0b7e/library_600x900.jpg");
+    EXPECT_EQ(by_id["1002"]->backdrop_path, cache + "1002/3f9a1c0b7e/library_hero.jpg");
+    EXPECT_EQ(by_id["1007"]->cover_path, cache + "1007/library_capsule.jpg");
+    EXPECT_STREQ(by_id["1003"]->cover_path, "");
+}
+
+TEST_F(SteamScan, PlayTimeComesFromTheNewestAccount) {
+    scan();
+    // 1001's first block has no play time: a later block of the same app is used.
+    EXPECT_EQ(by_id["1001"]->minutes_played, 1234);
+    EXPECT_EQ(by_id["1001"]->last_played, 1766100000);
+    EXPECT_EQ(by_id["1002"]->minutes_played, 754);
+    EXPECT_EQ(by_id["1002"]->last_played, 1765900000);
+    EXPECT_EQ(by_id["1006"]->minutes_played, 61);
+    EXPECT_EQ(by_id["1006"]->last_played, 1766000000) << "an older account time never lowers it";
+    EXPECT_EQ(by_id["1003"]->minutes_played, 0);
+
+    // Make the other account the newest: its figures win.
+    file_set_modified((steam + "/userdata/111/config/localconfig.vdf").c_str(), wall_seconds());
+    scan();
+    EXPECT_EQ(by_id["1001"]->minutes_played, 9999);
+    EXPECT_EQ(by_id["1002"]->minutes_played, 0);
+}
+
+TEST_F(SteamScan, DamagedAndOversizedManifestsAreSkipped) {
+    std::string apps = steam + "/steamapps/";
+    std::string big = "\"AppState\" { \"appid\" \"5001\" \"name\" \"Huge\" \"StateFlags\" \"4\" ";
+    big.resize(9 * 1024 * 1024, ' ');
+    ASSERT_TRUE(write_test_file(apps + "appmanifest_5001.acf", big + "}"));
+    ASSERT_TRUE(write_test_file(apps + "appmanifest_5002.acf",
+                                "\"appid\" \"5002\" \"name\" \"Small\" \"StateFlags\" \"4\""));
+    EXPECT_EQ(scan(), 13);
+    EXPECT_EQ(by_id.count("5001"), 0u) << "a file over 8 MiB counts as missing";
+    EXPECT_EQ(by_id.count("5002"), 1u);
+}
+
+TEST_F(SteamScan, WithoutLibraryListTheSteamFolderItselfIsRead) {
+    delete_file((steam + "/steamapps/libraryfolders.vdf").c_str());
+    EXPECT_EQ(scan(), 6) << summary;
+    EXPECT_TRUE(strstr(summary, "6 game(s) in 1 library folder(s)")) << summary;
+}
+
+TEST_F(SteamScan, AFolderWithoutSteamappsIsNotSteam) {
+    env_set("SOFA_STEAM", root.c_str());
+    EXPECT_EQ(scan(), 0);
+    EXPECT_STREQ(summary, "Steam isn't installed");
+}
+
+TEST_F(SteamScan, TheListNeverGrowsPastItsRoom) {
+    games.assign(5, Game{});
+    EXPECT_EQ(scan_steam(games.data(), 5, summary, sizeof summary), 5);
+}
