@@ -507,6 +507,11 @@ void atlas_stats(const Renderer* r, int* pages, int64_t* used) {
     if (used) *used = sum;
 }
 
+void atlas_upload_stats(const Renderer* r, int64_t* bytes, int64_t* uploads) {
+    if (bytes) *bytes = r->atlas.bytes_uploaded;
+    if (uploads) *uploads = r->atlas.uploads;
+}
+
 const uint8_t* atlas_page_pixels(const Renderer* r, int page) {
     if (page < 0 || page >= r->atlas.page_count) return NULL;
     return r->atlas.pages[page].pixels;

@@ -171,6 +171,8 @@ void atlas_clear_page(Renderer* r, int page);
 // The page kept for glyphs, made on the first call; -1 when none can be made.
 int atlas_glyph_page(Renderer* r);
 void atlas_stats(const Renderer* r, int* pages, int64_t* used);
+// Bytes sent to OpenGL and the number of uploads since the start (whole pages included).
+void atlas_upload_stats(const Renderer* r, int64_t* bytes, int64_t* uploads);
 // Reads back the window's pixels (bottom-up rows, RGBA); false without OpenGL.
 bool renderer_read_pixels(Renderer* r, int x, int y, int width, int height, uint8_t* out);
 // The pixels of a page (tests read them back); null when the page doesn't exist.

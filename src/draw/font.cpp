@@ -1,0 +1,470 @@
+// Fonts and text over stb_truetype: faces, the per-face glyph cache, kerning, measuring, the
+// ellipsis cut and wrapping. Glyph pixels go to the atlas's glyph page through renderer.h.
+#include "draw/font.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/app.h"
+#include "core/log.h"
+#include "platform/platform.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include "stb_truetype.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+struct GlyphEntry {
+    int32_t code_point;
+    uint32_t colour;  // byte-swapped, as part of the key
+    int32_t size_key;
+    bool used;
+    bool made;
+    bool blank;
+    AtlasRegion region;
+    int x0, y0;
+};
+
+struct Font {
+    Renderer* renderer;
+    uint8_t* data;
+    stbtt_fontinfo info;
+    int ascender, descender, line_gap;
+    Font* next;
+    GlyphEntry cache[GLYPH_CACHE_SLOTS];
+};
+
+struct TextState {
+    float display_scale;
+    bool start_fresh;
+    int no_room;
+    int fresh_starts;
+    Font* fonts;  // newest first
+};
+
+static TextState g_text = {1.0f, false, 0, 0, NULL};
+
+static const char* const FACE_FILES[FONT_FACES] = {"Exo2", "Exo2-SemiBold", "Exo2-Bold", "Exo2-ExtraBold"};
+
+// ---- loading -----------------------------------------------------------------------------------
+
+static int16_t read_s16(const uint8_t* p) { return (int16_t)((p[0] << 8) | p[1]); }
+
+Font* font_load(Renderer* renderer, const char* path) {
+    FileText file = read_whole_file(path);
+    if (!file.data) return NULL;
+    Font* font = (Font*)calloc(1, sizeof(Font));
+    if (!font) {
+        free_file_text(&file);
+        return NULL;
+    }
+    font->data = (uint8_t*)file.data;  // kept for the font's life: stb_truetype reads it in place
+    int offset = stbtt_GetFontOffsetForIndex(font->data, 0);
+    if (offset < 0 || !stbtt_InitFont(&font->info, font->data, offset) || !font->info.hhea) {
+        free(font->data);
+        free(font);
+        return NULL;
+    }
+    const uint8_t* hhea = font->data + font->info.hhea;
+    font->ascender = read_s16(hhea + 4);
+    font->descender = read_s16(hhea + 6);
+    font->line_gap = read_s16(hhea + 8);
+    if (font->ascender - font->descender <= 0) {
+        free(font->data);
+        free(font);
+        return NULL;
+    }
+    font->renderer = renderer;
+    font->next = g_text.fonts;
+    g_text.fonts = font;
+    return font;
+}
+
+void font_free(Font* font) {
+    if (!font) return;
+    for (Font** p = &g_text.fonts; *p; p = &(*p)->next) {
+        if (*p == font) {
+            *p = font->next;
+            break;
+        }
+    }
+    free(font->data);
+    free(font);
+}
+
+void font_metrics(const Font* font, int* ascender, int* descender, int* line_gap) {
+    if (ascender) *ascender = font ? font->ascender : 0;
+    if (descender) *descender = font ? font->descender : 0;
+    if (line_gap) *line_gap = font ? font->line_gap : 0;
+}
+
+void fonts_start(AppState* app) {
+    for (int i = 0; i < FONT_FACES; i++) {
+        char path[400];
+        snprintf(path, sizeof path, "%s/fonts/%s.ttf", app->paths.assets_dir, FACE_FILES[i]);
+        app->fonts[i] = font_load(app->renderer, path);
+        if (!app->fonts[i]) log_line("font not loaded: %s", path);
+    }
+}
+
+// ---- the display scale and fresh starts --------------------------------------------------------
+
+static void start_fresh() {
+    const Renderer* cleared[8];
+    int cleared_count = 0;
+    for (Font* f = g_text.fonts; f; f = f->next) {
+        memset(f->cache, 0, sizeof f->cache);
+        Renderer* r = f->renderer;
+        if (!r || r->atlas.glyph_page <= 0) continue;
+        bool done = false;
+        for (int i = 0; i < cleared_count; i++) done = done || cleared[i] == r;
+        if (done) continue;
+        atlas_clear_page(r, r->atlas.glyph_page - 1);
+        if (cleared_count < 8) cleared[cleared_count++] = r;
+    }
+    g_text.fresh_starts++;
+    g_text.start_fresh = false;
+}
+
+void set_display_scale(float scale) {
+    if (!(scale > 0.25f)) scale = 1.0f;
+    if (fabsf(scale - g_text.display_scale) > 0.001f || g_text.start_fresh) {
+        g_text.display_scale = scale;
+        start_fresh();
+    }
+}
+
+float display_scale() { return g_text.display_scale; }
+
+TextStats text_stats() {
+    TextStats s = {g_text.no_room, g_text.fresh_starts};
+    return s;
+}
+
+// ---- glyphs ------------------------------------------------------------------------------------
+
+static uint32_t byte_swap(uint32_t v) {
+    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+}
+
+static GlyphEntry* glyph_slot(Font* font, int code_point, uint32_t colour, int size_key) {
+    uint32_t swapped = byte_swap(colour);
+    uint32_t hash = ((uint32_t)code_point * 0x9E3779B1u) ^ (swapped * 0x85EBCA77u) ^ ((uint32_t)size_key * 40503u);
+    hash &= 0xffffu;
+    for (int i = 0; i < GLYPH_CACHE_SLOTS; i++) {
+        GlyphEntry* e = &font->cache[(hash + (uint32_t)i) % GLYPH_CACHE_SLOTS];
+        if (!e->used) {
+            e->used = true;
+            e->code_point = code_point;
+            e->colour = swapped;
+            e->size_key = size_key;
+            return e;
+        }
+        if (e->code_point == code_point && e->colour == swapped && e->size_key == size_key) return e;
+    }
+    g_text.start_fresh = true;
+    return NULL;
+}
+
+static void glyph_make(Font* font, GlyphEntry* e, int glyph, float device_size, uint32_t colour) {
+    float s = device_size / (float)(font->ascender - font->descender);
+    int bx0, by0, bx1, by1;
+    if (!stbtt_GetGlyphBox(&font->info, glyph, &bx0, &by0, &bx1, &by1)) {
+        e->made = e->blank = true;
+        return;
+    }
+    int x0 = (int)floorf(bx0 * s), y0 = (int)floorf(-by1 * s);
+    int x1 = (int)ceilf(bx1 * s), y1 = (int)ceilf(-by0 * s);
+    int w = x1 - x0, h = y1 - y0;
+    if (w < 1 || h < 1) {
+        e->made = e->blank = true;
+        return;
+    }
+    e->x0 = x0;
+    e->y0 = y0;
+    Renderer* r = font->renderer;
+    bool fits_a_page = w + 2 <= ATLAS_PAGE_SIZE && h + 2 <= ATLAS_PAGE_SIZE;
+    if (!r || !fits_a_page) {
+        e->made = e->blank = true;
+        return;
+    }
+    uint8_t* coverage = (uint8_t*)malloc((size_t)w * h);
+    uint8_t* pixels = (uint8_t*)malloc((size_t)w * h * 4);
+    if (!coverage || !pixels) {
+        free(coverage);
+        free(pixels);
+        e->made = e->blank = true;
+        return;
+    }
+    stbtt_MakeGlyphBitmap(&font->info, coverage, w, h, w, s, s, glyph);
+    float cr = (float)(colour & 0xff), cg = (float)((colour >> 8) & 0xff), cb = (float)((colour >> 16) & 0xff);
+    float ca = (float)((colour >> 24) & 0xff);
+    for (int i = 0; i < w * h; i++) {
+        float weight = coverage[i] / 255.0f * ca / 255.0f;
+        pixels[i * 4 + 0] = (uint8_t)lrintf(cr * weight);
+        pixels[i * 4 + 1] = (uint8_t)lrintf(cg * weight);
+        pixels[i * 4 + 2] = (uint8_t)lrintf(cb * weight);
+        pixels[i * 4 + 3] = (uint8_t)lrintf(255.0f * weight);
+    }
+    free(coverage);
+    int page = atlas_glyph_page(r);
+    bool placed = page >= 0 ? atlas_alloc_on_page(r, page, w, h, pixels, &e->region)
+                            : atlas_alloc(r, w, h, pixels, &e->region);
+    free(pixels);
+    if (!placed) {
+        // Room comes back at the next frame's fresh start; the glyph is made again then.
+        g_text.no_room++;
+        g_text.start_fresh = true;
+        return;
+    }
+    e->made = true;
+    e->blank = false;
+}
+
+// ---- one line ----------------------------------------------------------------------------------
+
+// Decodes one character at *p and moves past it; a broken sequence yields U+FFFD and stops at the
+// byte that broke it, so the walk goes on from there.
+static int next_code_point(const char** p) {
+    const unsigned char* s = (const unsigned char*)*p;
+    unsigned lead = s[0];
+    int length = lead > 239 ? 4 : lead > 223 ? 3 : lead > 127 ? 2 : 1;
+    if (length == 1) {
+        *p += 1;
+        return (int)lead;
+    }
+    int value = (int)(lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F));
+    for (int i = 1; i < length; i++) {
+        if ((s[i] & 0xC0) != 0x80) {
+            *p += i;
+            return 0xFFFD;
+        }
+        value = (value << 6) | (s[i] & 0x3F);
+    }
+    *p += length;
+    return value;
+}
+
+static float kerning(Font* font, int left, int right) {
+    if (font->info.gpos) return (float)stbtt__GetGlyphGPOSInfoAdvance(&font->info, left, right);
+    if (font->info.kern) return (float)stbtt__GetGlyphKernInfoAdvance(&font->info, left, right);
+    return 0.0f;
+}
+
+static float text_walk(Font* font, float size, float spacing, float x, float y, uint32_t colour,
+                       const char* text, bool draw) {
+    if (!font || !text || !text[0] || !(size > 0)) return 0.0f;
+    float t = size / (float)(font->ascender - font->descender);
+    float ds = g_text.display_scale;
+    float baseline = roundf((font->ascender * t + y) * ds) / ds;
+    float device_size = size * ds;
+    int size_key = (int)(device_size * 10.0f + 0.5f);
+    Renderer* r = font->renderer;
+    if (!r) draw = false;
+
+    float pen = x;
+    int previous = -1;
+    const char* p = text;
+    bool first = true;
+    while (*p) {
+        int code_point = next_code_point(&p);
+        int glyph = stbtt_FindGlyphIndex(&font->info, code_point);
+        if (!first) pen += spacing;
+        if (previous >= 0) pen += kerning(font, previous, glyph) * t;
+        first = false;
+        if (draw) {
+            GlyphEntry* e = glyph_slot(font, code_point, colour, size_key);
+            if (e && !e->made) glyph_make(font, e, glyph, device_size, colour);
+            if (e && e->made && !e->blank) {
+                float gx = roundf(pen * ds) / ds + e->x0 / ds;
+                float gy = baseline + e->y0 / ds;
+                draw_region(r, &e->region, gx, gy, e->region.width / ds, e->region.height / ds);
+            }
+        }
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&font->info, glyph, &advance, &bearing);
+        pen += advance * t;
+        previous = glyph;
+    }
+    return pen - x;
+}
+
+float draw_text(Font* font, float size, float x, float y, uint32_t colour, const char* text) {
+    return text_walk(font, size, 0.0f, x, y, colour, text, true);
+}
+
+float draw_text_spaced(Font* font, float size, float spacing, float x, float y, uint32_t colour,
+                       const char* text) {
+    return text_walk(font, size, spacing, x, y, colour, text, true);
+}
+
+float measure_text(Font* font, float size, const char* text) {
+    return text_walk(font, size, 0.0f, 0.0f, 0.0f, 0, text, false);
+}
+
+// ---- the ellipsis cut --------------------------------------------------------------------------
+
+static size_t char_start(const char* text, size_t n) {
+    while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) n--;
+    return n;
+}
+
+// The longest start of text[0, length) (on a character start) for which fits() holds; 0 if none.
+struct FitProbe {
+    Font* font;
+    float size;
+    float width;
+    const char* suffix;
+};
+
+static bool probe_fits(const FitProbe* probe, const char* text, size_t n) {
+    char buffer[WRAP_TEXT_BUFFER + 8];
+    snprintf(buffer, sizeof buffer, "%.*s%s", (int)n, text, probe->suffix);
+    return measure_text(probe->font, probe->size, buffer) <= probe->width;
+}
+
+static size_t longest_fitting_start(const FitProbe* probe, const char* text, size_t length) {
+    size_t lo = 0, hi = length;
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        size_t candidate = char_start(text, mid);
+        if (candidate <= lo) {
+            hi = mid - 1;
+        } else if (probe_fits(probe, text, candidate)) {
+            lo = candidate;
+        } else {
+            hi = candidate - 1;
+        }
+    }
+    return lo;
+}
+
+void fit_text(Font* font, float size, const char* text, float width, char* out, size_t capacity) {
+    if (!out || capacity == 0) return;
+    out[0] = 0;
+    if (!text) return;
+    char source[FIT_TEXT_BUFFER];
+    snprintf(source, sizeof source, "%s", text);
+    size_t length = strlen(source);
+    // A text longer than the buffer is cut on a character start, never inside a character.
+    if (strlen(text) > length) length = char_start(source, length - 1);
+    source[length] = 0;
+    if (measure_text(font, size, source) <= width) {
+        snprintf(out, capacity, "%s", source);
+        return;
+    }
+    size_t n = 0;
+    if (length >= 2) {
+        FitProbe probe = {font, size, width, "..."};
+        n = longest_fitting_start(&probe, source, length);
+    }
+    while (n > 0 && source[n - 1] == ' ') n--;
+    snprintf(out, capacity, "%.*s...", (int)n, source);
+}
+
+// ---- wrapping ----------------------------------------------------------------------------------
+
+struct WrapState {
+    Font* font;
+    float size, line_height, x, y;
+    int first_line, lines_shown;
+    uint32_t colour;
+    bool draw;
+    int lines;
+};
+
+static void emit_line(WrapState* w, const char* line, bool finished_by_overflow) {
+    int n = w->lines++;
+    if (!w->draw || n < w->first_line || n >= w->first_line + w->lines_shown) return;
+    float y = w->y + (float)(n - w->first_line) * w->line_height;
+    if (finished_by_overflow && n == w->first_line + w->lines_shown - 1) {
+        char buffer[WRAP_TEXT_BUFFER + 4];
+        snprintf(buffer, sizeof buffer, "%s...", line);
+        draw_text(w->font, w->size, w->x, y, w->colour, buffer);
+    } else {
+        draw_text(w->font, w->size, w->x, y, w->colour, line);
+    }
+}
+
+static void wrap_paragraph(WrapState* w, const char* text, size_t length, float width) {
+    char line[WRAP_TEXT_BUFFER];
+    line[0] = 0;
+    size_t i = 0;
+    while (i < length) {
+        while (i < length && text[i] == ' ') i++;
+        size_t start = i;
+        while (i < length && text[i] != ' ') i++;
+        if (i == start) break;
+        const char* word = text + start;
+        size_t word_length = i - start;
+        if (word_length > WRAP_TEXT_BUFFER - 2) word_length = char_start(word, WRAP_TEXT_BUFFER - 2);
+
+        if (line[0]) {
+            char joined[WRAP_TEXT_BUFFER];
+            int n = snprintf(joined, sizeof joined, "%s%s%.*s", line, " ", (int)word_length, word);
+            if (n < (int)sizeof joined && measure_text(w->font, w->size, joined) <= width) {
+                memcpy(line, joined, (size_t)n + 1);
+                continue;
+            }
+            emit_line(w, line, true);
+            line[0] = 0;
+        }
+        // The word starts an empty line; one too wide for it is cut at character starts.
+        while (word_length > 0) {
+            char piece[WRAP_TEXT_BUFFER];
+            snprintf(piece, sizeof piece, "%.*s", (int)word_length, word);
+            if (measure_text(w->font, w->size, piece) <= width) {
+                memcpy(line, piece, word_length + 1);
+                break;
+            }
+            FitProbe probe = {w->font, w->size, width, ""};
+            size_t cut = longest_fitting_start(&probe, word, word_length);
+            if (cut == 0) {  // not even one character fits: it takes a line of its own anyway
+                const char* next = word;
+                next_code_point(&next);
+                cut = (size_t)(next - word);
+                if (cut > word_length) cut = word_length;
+            }
+            snprintf(piece, sizeof piece, "%.*s", (int)cut, word);
+            emit_line(w, piece, false);
+            word += cut;
+            word_length -= cut;
+        }
+    }
+    if (line[0]) emit_line(w, line, false);
+}
+
+int wrap_text(Font* font, float size, float line_height, const char* text, float x, float y,
+              float width, int first_line, int lines_shown, uint32_t colour, bool draw) {
+    if (!text) return 0;
+    WrapState w = {font, size, line_height, x, y, first_line, lines_shown, colour, draw, 0};
+    const char* p = text;
+    while (true) {
+        const char* end = strchr(p, '\n');
+        size_t length = end ? (size_t)(end - p) : strlen(p);
+        wrap_paragraph(&w, p, length, width);
+        if (!end) break;
+        p = end + 1;
+    }
+    return w.lines;
+}
+
+// ---- statistics --------------------------------------------------------------------------------
+
+void atlas_log_line(const Renderer* renderer) {
+    int pages = 0;
+    int64_t used = 0;
+    if (renderer) atlas_stats(renderer, &pages, &used);
+    double capacity = (double)(pages > 0 ? pages : 1) * ATLAS_PAGE_SIZE * ATLAS_PAGE_SIZE;
+    log_line("atlas: %d pages, %.0f%% used; glyphs: %d found no room, %d fresh starts", pages,
+             100.0 * (double)used / capacity, g_text.no_room, g_text.fresh_starts);
+}
