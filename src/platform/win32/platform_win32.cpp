@@ -2,6 +2,7 @@
 // single instance and message boxes. The process runs with UTF-8 as its code page, so the ANSI
 // ("A") functions take and give UTF-8.
 #include <windows.h>
+#include <mmsystem.h>
 #include <objbase.h>
 #include <process.h>
 #include <stdlib.h>

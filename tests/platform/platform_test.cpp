@@ -1,0 +1,185 @@
+// The platform contract: the same cases against posix natively and win32 under Wine.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+#if defined(SOFA_POSIX)
+#include <unistd.h>
+#endif
+
+TEST(Files, ReadWholeFileReadsUpToTheLimitAndNoMore) {
+    std::string dir = scratch_folder("read-whole");
+    std::string at_limit(READ_WHOLE_FILE_LIMIT, 'a');
+    ASSERT_TRUE(write_test_file(dir + "/limit.bin", at_limit));
+    ASSERT_TRUE(write_test_file(dir + "/over.bin", at_limit + "b"));
+    ASSERT_TRUE(write_test_file(dir + "/empty.txt", ""));
+    ASSERT_TRUE(write_test_file(dir + "/zeros.bin", std::string("a\0b", 3)));
+
+    FileText t = read_whole_file((dir + "/limit.bin").c_str());
+    ASSERT_NE(t.data, nullptr);
+    EXPECT_EQ(t.size, (size_t)READ_WHOLE_FILE_LIMIT);
+    EXPECT_EQ(t.data[t.size], 0) << "zero-terminated";
+    free_file_text(&t);
+    EXPECT_EQ(t.data, nullptr);
+
+    EXPECT_EQ(read_whole_file((dir + "/over.bin").c_str()).data, nullptr);
+    EXPECT_EQ(read_whole_file((dir + "/missing.txt").c_str()).data, nullptr);
+    EXPECT_EQ(read_whole_file(dir.c_str()).data, nullptr) << "a folder is not a file";
+
+    t = read_whole_file((dir + "/empty.txt").c_str());
+    ASSERT_NE(t.data, nullptr);
+    EXPECT_EQ(t.size, 0u);
+    free_file_text(&t);
+    t = read_whole_file((dir + "/zeros.bin").c_str());
+    EXPECT_EQ(t.size, 3u);
+    free_file_text(&t);
+}
+
+static void collect(const char* name, bool is_folder, void* context) {
+    ((std::set<std::string>*)context)->insert(std::string(is_folder ? "d:" : "f:") + name);
+}
+
+TEST(Files, ListFolderGivesEntriesButNotDotsOrFolderLinks) {
+    std::string dir = scratch_folder("list");
+    write_test_file(dir + "/a.txt", "a");
+    write_test_file(dir + "/Sub Folder/b.txt", "b");
+    write_test_file(dir + "/ünïcode.acf", "u");
+#if defined(SOFA_POSIX)
+    ASSERT_EQ(symlink((dir + "/Sub Folder").c_str(), (dir + "/link").c_str()), 0);
+#endif
+    std::set<std::string> seen;
+    EXPECT_EQ(list_folder(dir.c_str(), collect, &seen), 3);
+    EXPECT_EQ(seen, (std::set<std::string>{"f:a.txt", "d:Sub Folder", "f:ünïcode.acf"}));
+    EXPECT_EQ(list_folder((dir + "/missing").c_str(), collect, &seen), -1);
+    EXPECT_EQ(list_folder((dir + "/a.txt").c_str(), collect, &seen), -1);
+    std::string empty = dir + "/empty";
+    make_folders(empty.c_str());
+    EXPECT_EQ(list_folder(empty.c_str(), collect, &seen), 0);
+}
+
+TEST(Files, InfoMakeFoldersAndTimes) {
+    std::string dir = scratch_folder("info");
+    std::string deep = dir + "/one/two\\three/four";
+    make_folders(deep.c_str());
+    EXPECT_TRUE(folder_exists(deep.c_str()));
+    FileInfo info = file_info(deep.c_str());
+    EXPECT_TRUE(info.exists && info.is_folder);
+    int64_t now = wall_seconds();
+    EXPECT_LT(std::llabs(info.created - now), 120) << info.created;
+
+    write_test_file(dir + "/f.txt", "12345");
+    ASSERT_TRUE(file_set_modified((dir + "/f.txt").c_str(), 1700000000));
+    info = file_info((dir + "/f.txt").c_str());
+    EXPECT_TRUE(info.exists);
+    EXPECT_FALSE(info.is_folder);
+    EXPECT_EQ(info.size, 5);
+    EXPECT_EQ(info.modified, 1700000000);
+    EXPECT_FALSE(file_info((dir + "/nothing").c_str()).exists);
+    EXPECT_FALSE(path_exists((dir + "/nothing").c_str()));
+}
+
+TEST(Files, WriteWholeReplacesAtOnceAndAFailedWriteKeepsTheOldFile) {
+    std::string dir = scratch_folder("write-whole");
+    std::string path = dir + "/settings.txt";
+    uint32_t error = 0;
+    ASSERT_TRUE(write_file_whole(path.c_str(), "first", 5, &error));
+    ASSERT_TRUE(write_file_whole(path.c_str(), "second", 6, &error));
+    EXPECT_EQ(read_test_file(path), "second");
+    EXPECT_FALSE(path_exists((path + ".part").c_str()));
+    // A folder in the way of the part file: the write fails and the old file stays.
+    make_folders((path + ".part").c_str());
+    EXPECT_FALSE(write_file_whole(path.c_str(), "third", 5, &error));
+    EXPECT_EQ(read_test_file(path), "second");
+    EXPECT_FALSE(write_file_whole((dir + "/no/such/folder/x.txt").c_str(), "x", 1, &error));
+}
+
+TEST(Environment, ValuesLengthsAndAbsence) {
+    env_set("SOFA_TEST_VALUE", "hello");
+    char out[6];
+    EXPECT_EQ(env_get("SOFA_TEST_VALUE", out, sizeof out), 5);
+    EXPECT_STREQ(out, "hello");
+    char small[5];
+    EXPECT_EQ(env_get("SOFA_TEST_VALUE", small, sizeof small), -2);
+    EXPECT_STREQ(small, "");
+    EXPECT_TRUE(env_exists("SOFA_TEST_VALUE"));
+    env_set("SOFA_TEST_VALUE", nullptr);
+    EXPECT_EQ(env_get("SOFA_TEST_VALUE", out, sizeof out), -1);
+    EXPECT_FALSE(env_exists("SOFA_TEST_VALUE"));
+}
+
+TEST(Time, ClocksMoveForward) {
+    int64_t a = hires_counter();
+    uint64_t ta = tick_ms();
+    sleep_ms(20);
+    int64_t b = hires_counter();
+    EXPECT_GT(b, a);
+    EXPECT_GT(hires_frequency(), 0);
+    EXPECT_GE((double)(b - a) / hires_frequency(), 0.015);
+    EXPECT_GE(tick_ms(), ta + 10);
+    LocalTime t = local_time();
+    EXPECT_GE(t.year, 2024);
+    EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60);
+    EXPECT_GT(wall_seconds(), 1700000000);
+}
+
+static void bump(void* p) {
+    ((std::atomic<int>*)p)->fetch_add(1);
+}
+
+static void wait_a_while(void* p) {
+    while (!((std::atomic<bool>*)p)->load()) sleep_ms(1);
+}
+
+TEST(Threads, StartJoinAndJoinWithTimeLimit) {
+    std::atomic<int> count{0};
+    Thread t[4];
+    for (Thread& th : t) {
+        th = thread_start(bump, &count, 64 * 1024, nullptr);
+        ASSERT_NE(th.handle, nullptr);
+    }
+    for (Thread& th : t) thread_join(&th);
+    EXPECT_EQ(count.load(), 4);
+    EXPECT_EQ(t[0].handle, nullptr);
+
+    std::atomic<bool> stop{false};
+    Thread w = thread_start(wait_a_while, &stop, 64 * 1024, nullptr);
+    EXPECT_FALSE(thread_join_for(&w, 30));
+    stop = true;
+    EXPECT_TRUE(thread_join_for(&w, 5000));
+}
+
+TEST(Program, FolderIsKnownAndUsesForwardSlashes) {
+    char dir[260];
+    ASSERT_TRUE(program_folder(dir, sizeof dir));
+    EXPECT_GT(strlen(dir), 0u);
+    EXPECT_EQ(strchr(dir, '\\'), nullptr);
+    EXPECT_NE(dir[strlen(dir) - 1], '/');
+    EXPECT_TRUE(folder_exists(dir));
+}
+
+TEST(Instance, ASecondClaimSeesTheFirst) {
+    bool already = true;
+    ASSERT_TRUE(instance_claim("Local\\SofabayContractTest", &already, nullptr));
+    EXPECT_FALSE(already);
+#if defined(SOFA_WIN32)
+    // A mutex is per name, so a second claim from the same process sees the first.
+    ASSERT_TRUE(instance_claim("Local\\SofabayContractTest", &already, nullptr));
+    EXPECT_TRUE(already);
+#endif
+}
+
+TEST(Registry, MissingKeysAnswerNothing) {
+    RegKey k = reg_open("HKLM\\SOFTWARE\\Sofabay\\No\\Such\\Key");
+    EXPECT_EQ(k.handle, nullptr);
+    char out[32] = "x";
+    EXPECT_FALSE(reg_string(k, "v", out, sizeof out));
+    EXPECT_FALSE(reg_subkeys(k, 0, out, sizeof out));
+    reg_close(&k);
+}
