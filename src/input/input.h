@@ -83,8 +83,9 @@ uint32_t xinput_held(const XInputState* state);
 
 // The PlayStation state word: bits 0-7 the button byte (hat in 0-3, 8 released; Square, Cross,
 // Circle, Triangle in 4-7), 8 Options, 9 L1, 10 R1, 11 Share/Create, 12 L2, 13 R2, 16-23 left
-// stick x, 24-31 left stick y. PS_STATE_IDLE is nothing pressed with the hat released.
-enum : uint32_t { PS_STATE_IDLE = 8 };
+// stick x, 24-31 left stick y. PS_STATE_IDLE is nothing pressed, the hat released and the stick
+// centred (a stick byte of 0 would read as pushed up and left until the first report).
+enum : uint32_t { PS_STATE_IDLE = 0x80800008u };
 // Turns one HID input report of the given pad (HID_PAD_DUALSHOCK4 or HID_PAD_DUALSENSE) into
 // the state word; false when the report is ignored (unknown number, too short, or a
 // DualShock 4 report whose four stick bytes are all 0).
