@@ -660,3 +660,28 @@ TEST(PlatformPads, NoPadMeansKeyboardOnly) {
     EXPECT_TRUE(f.confirm);
     input_shutdown(&state);
 }
+
+TEST(PlatformPads, MissingPadsAreAnAnswerNotACrash) {
+    uint8_t bytes[XINPUT_STATE_BYTES];
+    EXPECT_NE(xinput_get_state(4, bytes, sizeof bytes), 0u);
+    EXPECT_NE(xinput_get_state(0, bytes, 8), 0u) << "a buffer too small for the record";
+    uint32_t answer = xinput_get_state(0, bytes, sizeof bytes);
+#if defined(SOFA_POSIX)
+    EXPECT_EQ(answer, (uint32_t)PLAT_NOT_SUPPORTED);
+#else
+    if (answer != 0) EXPECT_EQ(answer, 1167u) << "with xinput1_4.dll present, an empty slot is 1167";
+#endif
+    HidPad pad;
+    uint32_t error = 0;
+    if (hid_pad_find(&pad, &error)) {
+        EXPECT_GT(pad.report_length, 0);
+        hid_pad_close(&pad);
+    } else {
+        EXPECT_EQ(pad.handle, nullptr);
+    }
+    HidPad none = {};
+    uint8_t report[64];
+    EXPECT_EQ(hid_pad_read(&none, report, sizeof report, &error), -1);
+    hid_pad_cancel(&none);
+    hid_pad_close(&none);
+}
