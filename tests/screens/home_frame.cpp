@@ -1,0 +1,185 @@
+// The home screen through update_frame, as the loop calls it: navigation, the Shelves screen,
+// the double Escape, the pointer's regions, starting a game, and rest. A renderer without
+// OpenGL stands in for the window.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/app.h"
+#include "draw/renderer.h"
+#include "input/input.h"
+#include "screens/home.h"
+#include "screens/shelves.h"
+
+struct HomeFixture : ::testing::Test {
+    AppState* app = nullptr;
+    double now = 1.0;
+
+    void make(int games, int played) {
+        app = new AppState();
+        app->renderer = renderer_create_headless();
+        app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));
+        for (int i = 0; i < games; i++) {
+            Game* g = &app->library.games[i];
+            snprintf(g->name, sizeof g->name, "Game %03d", i);
+            COPY_FIELD(g->store, "Steam");
+            snprintf(g->id, sizeof g->id, "%d", 1000 + i);
+            snprintf(g->launch_url, sizeof g->launch_url, "steam://rungameid/%d", 1000 + i);
+            if (i < played) g->last_played = 1700000000 + i;
+        }
+        app->library.count = games;
+        shelves_init(&app->shelves);
+        build_shelves(app, "", "", true);
+        frame({});  // the first frame sets the screen up
+    }
+    void TearDown() override {
+        if (!app) return;
+        renderer_destroy(app->renderer);
+        shelves_free(&app->shelves);
+        free(app->library.games);
+        delete app;
+    }
+    void frame(InputFrame in, double step = 0.1) {
+        now += step;
+        update_frame(app, now, step, &in, 1700000000.0, "9:41 PM");
+    }
+    void press(const char* keys, double step = 0.1) {
+        InputFrame in = {};
+        for (const char* k = keys; *k; k++) {
+            switch (*k) {
+                case 'U': in.up = 1; break;
+                case 'D': in.down = 1; break;
+                case 'L': in.left = 1; break;
+                case 'R': in.right = 1; break;
+                case 'A': in.confirm = 1; break;
+                case 'B': in.back = 1; break;
+                case 'Y': in.button_y = 1; break;
+                case 'X': in.button_x = 1; break;
+                case 'H': in.trigger = 1; break;
+                case 'E': in.escape = 1; break;
+                case ']': in.page_right = 1; break;
+            }
+        }
+        in.device = 'x';
+        frame(in, step);
+    }
+    void click(float x, float y) {
+        InputFrame in = {};
+        in.pointer_moved = in.click = 1;
+        in.pointer_x = x;
+        in.pointer_y = y;
+        frame(in);
+    }
+    const Shelf& shelf() { return app->shelves.shelves[app->shelves.current_shelf]; }
+};
+
+TEST_F(HomeFixture, RightAndDownChangeTheFocusedGameAndShelf) {
+    make(12, 3);
+    ASSERT_GE(app->shelves.shelf_count, 2);
+    EXPECT_STREQ(shelf().title, "Continue playing");
+    int first = app->home.focused_game;
+    press("R");
+    EXPECT_EQ(shelf().focus, 1);
+    EXPECT_NE(app->home.focused_game, first);
+    press("D");
+    EXPECT_EQ(app->shelves.current_shelf, 1);
+    EXPECT_EQ(shelf().focus, 0);
+    EXPECT_EQ(app->home.focused_game, shelf().items[0]);
+}
+
+TEST_F(HomeFixture, XAndYInOneFrameOnlyOpenThePageAndDoNotNavigate) {
+    make(12, 0);
+    int game = app->home.focused_game;
+    press("XYR");
+    EXPECT_EQ(shelf().focus, 0);
+    EXPECT_EQ(app->shelves.is_favourite[game], 0);
+}
+
+TEST_F(HomeFixture, EscapeTwiceQuitsButNotWhenTheSecondComesLate) {
+    make(12, 0);
+    press("E");
+    EXPECT_FALSE(home_quit_requested(app));
+    press("E", 1.6);  // too late: the pill shows again, nothing quits
+    EXPECT_FALSE(home_quit_requested(app));
+    press("E", 1.4);
+    EXPECT_TRUE(home_quit_requested(app));
+}
+
+TEST_F(HomeFixture, OneShelfHasNoShelvesScreenAndBumpsUpAndDown) {
+    make(1, 0);
+    ASSERT_EQ(app->shelves.shelf_count, 1);
+    press("H");
+    EXPECT_FALSE(app->home.shelves_screen.open);
+    press("D");
+    EXPECT_TRUE(app->home.motion.bump_vertical);
+    EXPECT_EQ(app->home.motion.bump_direction, 1);
+    EXPECT_EQ(app->home.motion.bump_at, now);
+}
+
+TEST_F(HomeFixture, ShelvesScreenJumpsToTheChosenShelf) {
+    make(12, 3);
+    press("H");
+    ASSERT_TRUE(app->home.shelves_screen.open);
+    press("R");  // covers do not move while the list has the input
+    EXPECT_EQ(shelf().focus, 0);
+    press("D");
+    press("A");
+    EXPECT_FALSE(app->home.shelves_screen.open);
+    EXPECT_EQ(app->shelves.current_shelf, 1);
+    press("H");
+    press("B");
+    EXPECT_FALSE(app->home.shelves_screen.open);
+    EXPECT_EQ(app->shelves.current_shelf, 1);
+}
+
+TEST_F(HomeFixture, EscapeOnTheShelvesScreenClosesItWithoutCountingTowardQuit) {
+    make(12, 3);
+    press("H");
+    press("E");
+    EXPECT_FALSE(app->home.shelves_screen.open);
+    press("E", 0.2);
+    EXPECT_FALSE(home_quit_requested(app));
+}
+
+TEST_F(HomeFixture, ClickingACoverFocusesItAndClickingItAgainStartsIt) {
+    make(12, 0);
+    frame({});
+    // The third cover of the row: x = 96 + 2 x 214, y 666.
+    click(96 + 2 * 214 + 90, 666 + 140);
+    EXPECT_EQ(shelf().focus, 2);
+    frame({});
+    frame({}, 0.5);  // let the row settle
+    click(96 + 2 * 214 + 90, 666 + 140);
+    EXPECT_EQ(app->launch.launch_game, shelf().items[2]);
+}
+
+TEST_F(HomeFixture, ConfirmStartsTheFocusedGameAndTheLaunchMessageHoldsInput) {
+    make(12, 0);
+    press("R");
+    int game = app->home.focused_game;
+    press("A");
+    EXPECT_EQ(app->launch.launch_game, game);
+    press("R");  // the launch message shows: the home takes no input
+    EXPECT_EQ(shelf().focus, 1);
+    press("B");  // back dismisses it
+    press("R");
+    EXPECT_EQ(shelf().focus, 2);
+}
+
+TEST_F(HomeFixture, RestsAfterSixQuietSeconds) {
+    make(12, 0);
+    press("R");
+    EXPECT_FALSE(at_rest(app, now + 1));
+    for (int i = 0; i < 70; i++) frame({});
+    EXPECT_TRUE(at_rest(app, now));
+}
+
+TEST_F(HomeFixture, EmptyLibraryNeverNavigates) {
+    make(0, 0);
+    EXPECT_EQ(app->shelves.shelf_count, 0);
+    press("RDA");
+    EXPECT_EQ(app->home.focused_game, -1);
+    EXPECT_EQ(app->launch.launch_game, -1);
+}
