@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/platform.h"
 
 static const char* const TOOL_PREFIXES[] = {
@@ -230,41 +233,64 @@ static char* copy_block(const char* open) {
     return block;
 }
 
+struct AppIndex {
+    const char* id;
+    int game;
+};
+
+static bool app_index_less(const AppIndex& a, const AppIndex& b) {
+    return strcmp(a.id, b.id) < 0;
+}
+
+// One pass over the file finds every quoted run of digits, so a large localconfig.vdf is read
+// once instead of once per game; each game still takes the first of its blocks that holds a
+// "Playtime", in file order.
 static void read_play_time(const char* steam, Game* games, int count) {
     AccountVisit a = {};
     char userdata[400];
     snprintf(userdata, sizeof userdata, "%s/userdata", steam);
     a.userdata = userdata;
     list_folder(userdata, visit_account, &a);
-    if (!a.best[0]) return;
+    if (!a.best[0] || count == 0) return;
     FileText text = read_whole_file(a.best);
     if (!text.data) return;
 
-    for (int i = 0; i < count; i++) {
-        Game& g = games[i];
-        char quoted[100];
-        int qn = snprintf(quoted, sizeof quoted, "\"%s\"", g.id);
-        const char* p = text.data;
-        while ((p = strstr(p, quoted)) != nullptr) {
-            p += qn;
-            const char* q = p;
-            while (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ') q++;
-            if (*q != '{') continue;
-            char* block = copy_block(q);
-            if (!block) break;
-            char minutes[32];
-            bool found = vdf_value(block, "Playtime", minutes, sizeof minutes);
-            if (found) {
-                g.minutes_played = (int32_t)strtol(minutes, nullptr, 10);
-                char last[64];
-                if (vdf_value(block, "LastPlayed", last, sizeof last)) {
-                    int64_t t = strtoll(last, nullptr, 10);
-                    if (t > g.last_played) g.last_played = t;
-                }
-            }
-            free(block);
-            if (found) break;
+    std::vector<AppIndex> index((size_t)count);
+    std::vector<char> done((size_t)count, 0);
+    for (int i = 0; i < count; i++) index[(size_t)i] = {games[i].id, i};
+    std::sort(index.begin(), index.end(), app_index_less);
+
+    char id[100];
+    for (const char* p = strchr(text.data, '"'); p; p = strchr(p + 1, '"')) {
+        const char* d = p + 1;
+        size_t n = 0;
+        while (d[n] >= '0' && d[n] <= '9' && n + 1 < sizeof id) n++;
+        if (n == 0 || d[n] != '"') continue;
+        memcpy(id, d, n);
+        id[n] = 0;
+        AppIndex key = {id, 0};
+        auto it = std::lower_bound(index.begin(), index.end(), key, app_index_less);
+        if (it == index.end() || strcmp(it->id, id) != 0 || done[(size_t)it->game]) continue;
+        const char* q = d + n + 1;
+        while (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ') q++;
+        if (*q != '{') continue;
+        char* block = copy_block(q);
+        if (!block) {
+            done[(size_t)it->game] = 1;  // out of memory: the search for this game ends
+            continue;
         }
+        Game& g = games[it->game];
+        char minutes[32];
+        if (vdf_value(block, "Playtime", minutes, sizeof minutes)) {
+            done[(size_t)it->game] = 1;
+            g.minutes_played = (int32_t)strtol(minutes, nullptr, 10);
+            char last[64];
+            if (vdf_value(block, "LastPlayed", last, sizeof last)) {
+                int64_t t = strtoll(last, nullptr, 10);
+                if (t > g.last_played) g.last_played = t;
+            }
+        }
+        free(block);
     }
     free_file_text(&text);
 }
