@@ -2,7 +2,6 @@
 // text and the frame statistics in the log. Input is input/'s, the frame's content the screens'.
 #include "core/loop.h"
 
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,14 +10,13 @@
 #include "core/log.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
-#include "screens/home_logo.h"
+#include "screens/home.h"
 
 static const double REST_FRAME_GAP = 0.030333;  // about 33 frames a second at rest
 static const double SUMMARY_EVERY = 120.0;
 static const double POINTER_SHOWN_FOR = 4.0;
 static const int LATE_LINES_PER_SUMMARY = 12;
 static const int FAST_FRAMES_TO_HOLD = 30;  // more than this many in a row
-static const uint32_t TEXT_STRONG = 0xfffbf6f3u;
 
 // ---- pure parts --------------------------------------------------------------------------------
 
@@ -117,91 +115,6 @@ void loop_log_summary(AppState* app, const char* label) {
     if (loop_summary_text(app->loop, label, line, sizeof line)) log_text(line);
 }
 
-// ---- the screens' frame ------------------------------------------------------------------------
-// Until the home screen's update_frame is linked in, the frame is its start-up moment: the logo
-// growing over its glow, then moving to the top bar beside the name, with the clock at the right.
-
-struct StandIn {
-    HomeLogo logo;
-    bool glow_tried;
-    bool glow_made;
-    AtlasRegion glow;
-};
-static StandIn g_stand_in;
-
-static float ease_out_cubic(float x) {
-    x = x < 0 ? 0 : (x > 1 ? 1 : x);
-    float u = 1 - x;
-    return 1 - u * u * u;
-}
-
-static float smooth_step(float x) {
-    x = x < 0 ? 0 : (x > 1 ? 1 : x);
-    return x * x * (3 - 2 * x);
-}
-
-// A soft round glow of 0x5a271eff, premultiplied, stretched when drawn.
-static void make_glow(Renderer* r) {
-    enum { SIZE = 64 };
-    static uint8_t pixels[SIZE * SIZE * 4];
-    const float colour[4] = {255, 30, 39, 0x5a};
-    for (int y = 0; y < SIZE; y++)
-        for (int x = 0; x < SIZE; x++) {
-            float dx = (x + 0.5f) / SIZE * 2 - 1, dy = (y + 0.5f) / SIZE * 2 - 1;
-            float d = sqrtf(dx * dx + dy * dy);
-            float k = d >= 1 ? 0 : (1 - d) * (1 - d);
-            float a = colour[3] / 255 * k;
-            uint8_t* p = &pixels[(y * SIZE + x) * 4];
-            p[0] = (uint8_t)lrintf(colour[0] * a);
-            p[1] = (uint8_t)lrintf(colour[1] * a);
-            p[2] = (uint8_t)lrintf(colour[2] * a);
-            p[3] = (uint8_t)lrintf(255 * a);
-        }
-    g_stand_in.glow_made = atlas_alloc(r, SIZE, SIZE, pixels, &g_stand_in.glow);
-}
-
-static void stand_in_frame(AppState* app, double now, const char* clock) {
-    Renderer* r = app->renderer;
-    StandIn* s = &g_stand_in;
-    bool has_logo = home_logo_load(&s->logo, r, app->paths.assets_dir);
-    if (has_logo && !s->glow_tried) {
-        s->glow_tried = true;
-        make_glow(r);
-    }
-
-    const double started_at = 0.6;
-    float move = has_logo ? smooth_step((float)((now - started_at) / 0.5)) : 1.0f;
-    float home = has_logo ? (float)((now - started_at) / 0.45) : 1.0f;
-    home = home < 0 ? 0 : (home > 1 ? 1 : home);
-
-    float logo_w = 0;
-    if (has_logo) {
-        float grow = 135 + 15 * ease_out_cubic((float)(now / 0.35));
-        float h = grow + (44 - grow) * move;
-        float w = h * s->logo.aspect;
-        float cx0 = CANVAS_WIDTH / 2.0f, cy0 = CANVAS_HEIGHT / 2.0f - 24;
-        float cx1 = 96 + 44 * s->logo.aspect / 2, cy1 = 46 + 22;
-        float cx = cx0 + (cx1 - cx0) * move, cy = cy0 + (cy1 - cy0) * move;
-        if (s->glow_made && move < 1) {
-            set_opacity(r, 1 - move);
-            draw_region(r, &s->glow, cx - w * 1.6f, cy - h * 1.1f, w * 3.2f, h * 2.2f);
-            set_opacity(r, 1);
-        }
-        const AtlasRegion* region = h > 80 ? &s->logo.large : &s->logo.small;
-        draw_region(r, region, cx - w / 2, cy - h / 2, w, h);
-        logo_w = 44 * s->logo.aspect;
-    }
-    if (home <= 0) return;
-    set_opacity(r, home);
-    float name_x = has_logo ? 96 + logo_w + 18 : 96;
-    draw_text(app->fonts[FONT_BOLD], 28, name_x, 52, TEXT_STRONG, "Sofabay");
-    Font* semi = app->fonts[FONT_SEMIBOLD];
-    draw_text(semi, 28, 1824 - measure_text(semi, 28, clock), 52, TEXT_STRONG, clock);
-    set_opacity(r, 1);
-}
-
-static bool stand_in_at_rest(const LoopState* loop, double now) { return now - loop->last_activity > 6.0; }
-
 // ---- the loop ----------------------------------------------------------------------------------
 
 static double loop_seconds(const LoopState* loop, int64_t counter) {
@@ -257,7 +170,6 @@ int run_loop(AppState* app) {
 
         InputFrame input;
         input_frame(&loop->input, t, loop->active, app->options.press, app->options.press_count, &input);
-        if (!input_frame_empty(&input)) loop->last_activity = t;
         // The watch of a launched game (bringing its window forward, seeing it end) goes here.
         const bool watch_waiting = false;
 
@@ -266,7 +178,7 @@ int run_loop(AppState* app) {
         if (!loop->active && loop_turn_is_slow(false, watch_waiting, visible,
                                                watch_waiting && window_covered_by_full_screen(app->window))) {
             kind = TURN_SLOW;
-        } else if (stand_in_at_rest(loop, t) && input_frame_empty(&input)) {
+        } else if (at_rest(app, t) && input_frame_empty(&input)) {
             if (t - loop->last_frame_start < REST_FRAME_GAP) {
                 sleep_ms(4);
                 continue;
@@ -305,8 +217,9 @@ int run_loop(AppState* app) {
         }
 
         set_display_scale(view.scale);
-        stand_in_frame(app, t, clock);
+        update_frame(app, t, dt, &input, (double)wall_seconds(), clock);
         end_frame(r);
+        if (home_quit_requested(app)) loop->running = false;
         int64_t swap_start = hires_counter();
         gl_swap(r->context);
         int64_t swap_end = hires_counter();

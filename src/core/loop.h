@@ -52,7 +52,6 @@ struct LoopState {
     PaceTimer timer;
     InputState input;
     InputViewport viewport;
-    double last_activity;  // the stand-in screens' idea of activity (see loop.cpp)
 };
 
 // Start-up step 18: the loop's state and the frame-pacing timer (run_loop does it when skipped).
