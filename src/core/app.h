@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 #include "library/scan.h"
+#include "play/launch.h"
+#include "screens/home.h"
 #include "screens/shelves.h"
 #include "state/marks.h"
 #include "state/settings.h"
@@ -69,6 +71,8 @@ struct AppState {
     LibraryScan scan;
     ShelfState shelves;
     Settings settings;
-    Marks game_marks;
+    Marks marks;
     PlayTimes play_times;
+    LaunchState launch;  // play/launch: the launch status the screens read
+    HomeState home;  // screens/home: focus, animations, pointer regions, the Shelves screen
 };

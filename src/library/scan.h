@@ -1,0 +1,84 @@
+// The background scan of the stores and the user's folders, the hand-over of its results to the
+// main thread, the merge into the shown list and the library's start-up. The scanners themselves
+// and the folder scan live in their own files and plug in through the tables below.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "library/game.h"
+#include "platform/platform.h"
+#include "state/settings.h"
+
+struct AppState;
+
+enum {
+    SCAN_STACK_BYTES = 1024 * 1024,
+    STORES_TEXT_WIDTH = 300,
+    FOLDERS_TEXT_WIDTH = 200,
+    STATUS_TEXT_WIDTH = 400,
+    NOTICE_TEXT_WIDTH = 128,
+    PICTURE_SLOTS = 8192,
+};
+
+// The folder scan (PC games and games for emulators) fills `out` and writes its summary.
+typedef int (*FolderScan)(const Settings* settings, const char* discs_folder, const Game* stores,
+                          int store_count, Game* out, int max, char* summary, size_t width);
+
+struct LibraryScan {
+    Thread scan_thread;
+    bool scanning;    // started and not joined yet (main thread)
+    bool scan_again;  // asked for while one ran (main thread)
+    bool stores_ready;   // under the library's lock
+    bool stores_taken;   // main thread
+    bool folders_ready;  // under the library's lock
+    bool shown_once;
+    bool scan_lists;  // the scan's lists exist: scans run in the background
+    uint64_t cache_hash;
+    uint64_t scan_started;  // tick_ms at the start
+    Settings scan_settings;  // the thread reads only this copy
+    char discs_folder[320];
+    char cache_path[320];
+    char stores_text_new[STORES_TEXT_WIDTH];   // under the lock
+    char folders_text_new[FOLDERS_TEXT_WIDTH];  // under the lock
+    char stores_text[STORES_TEXT_WIDTH];
+    char folders_text[FOLDERS_TEXT_WIDTH];
+    char status_text[STATUS_TEXT_WIDTH];
+    int count_before;  // folder_count when the user last added a folder or game
+    bool report_new;
+    // "N new games found." waiting for the notices to show it; empty when none.
+    char pending_notice[NOTICE_TEXT_WIDTH];
+    int scans_started;  // in this run
+};
+
+// ---- plug-in points (later scanners add themselves; tests swap them) ------------------------
+
+// The scanners run after Steam (and Epic), in order. Empty until those scanners exist.
+void set_store_scanners(const StoreScannerEntry* table, int count);
+// Null: no folder scan; the folders' summary is "your folders: none chosen".
+void set_folder_scan(FolderScan scan);
+
+// ---- start-up and the end ------------------------------------------------------------------
+
+// Settings (first_run), play time and marks, the library's lists, library.cache and the shelves
+// made from it, then the first scan. False when the shown list could not be allocated: there is
+// no library at all.
+bool library_startup(AppState* app);
+// Tests and tools: waits for a running scan and frees the lists.
+void library_shutdown(AppState* app);
+
+// ---- scanning ------------------------------------------------------------------------------
+
+// Starts a scan thread, or remembers the request when one runs.
+void start_scan(AppState* app);
+// Runs Steam, then the scanner table, into one list; returns the count and writes the summary.
+int scan_stores(Game* list, int max, char* summary, size_t width);
+// Main loop, once per frame: takes finished results over; never waits but for the final join.
+void poll_scan(AppState* app);
+// Rebuilds the shown list from the fresh store part, the fresh folder part, or both.
+void merge_library(AppState* app, bool stores, bool folders);
+// The status line "%s; %s" of the stores' and the folders' summaries ("your folders: looking"
+// until the folders are read); left alone until the stores have been read once.
+void compose_status_text(AppState* app);
+// Copies playtime.txt's minutes and last-played time into the games Sofabay starts itself.
+void apply_play_time(AppState* app);

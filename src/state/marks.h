@@ -1,0 +1,70 @@
+// The user's own data about games: marks (favourite, hidden, own name, own cover) in marks.txt,
+// and the play time of the games Sofabay starts itself in playtime.txt. Both are rewritten whole
+// after each change; the shelves and the library merge read them.
+#pragma once
+
+#include <stdint.h>
+
+struct Game;
+struct AppState;
+
+enum {
+    MAX_MARKS = 1024,
+    MAX_PLAY_TIMES = 3000,
+    STATE_PATH_WIDTH = 320,
+    MARK_SLOTS = 2048,       // look-up by (store, id): the shelves ask for every game at once
+    PLAY_TIME_SLOTS = 8192,  // look-up by id
+};
+
+struct Mark {
+    char kind;  // 'f' favourite, 'h' hidden, 'n' own name, 'c' own cover
+    char store[12];
+    char id[96];
+    char text[72];   // 'f', 'h': the name when marked; 'n': the name shown; 'c': the cover file
+    char text2[128];  // 'n': the game's own name; otherwise empty
+};
+
+struct Marks {
+    Mark marks[MAX_MARKS];  // in the order they were made
+    int count;
+    char data_dir[292];
+    char path[STATE_PATH_WIDTH];
+    int16_t slots[MARK_SLOTS];  // mark index + 1, 0: empty; kept by the functions below
+};
+
+struct PlayTime {
+    char id[96];
+    int32_t minutes;
+    int64_t last_played;
+};
+
+struct PlayTimes {
+    PlayTime entries[MAX_PLAY_TIMES];
+    int count;
+    char path[STATE_PATH_WIDTH];
+    int16_t slots[PLAY_TIME_SLOTS];  // entry index + 1, 0: empty
+};
+
+// ---- marks
+
+// Reads "%s/marks.txt" of data_dir; damaged lines are passed over.
+void load_marks(Marks* marks, const char* data_dir);
+// Rewrites marks.txt through "%s.part"; a failure is logged and leaves the old file.
+bool save_marks(const Marks* marks);
+int find_mark(const Marks* marks, char kind, const char* store, const char* id);
+// Sets or clears a favourite or hidden mark; false when it can't be added (full, or an id
+// holding a tab or line feed).
+bool toggle_mark(Marks* marks, char kind, const Game* game, bool on);
+// Sets, changes or (with an empty text) clears a name or cover mark.
+bool set_mark(Marks* marks, char kind, const Game* game, const char* text, const char* text2);
+// Puts the game's name and cover marks into its record.
+void apply_marks(const Marks* marks, Game* game);
+
+// ---- play time
+
+void load_play_times(PlayTimes* times, const char* data_dir);
+bool save_play_times(const PlayTimes* times);
+int find_play_time(PlayTimes* times, const char* id, bool create);
+// Credits a finished session to a game Sofabay started itself, then applies play time, makes the
+// shelves again and starts a scan.
+void record_session(AppState* app, const char* store, const char* id, int64_t seconds);
