@@ -308,6 +308,12 @@ void merge_library(AppState* app, bool stores, bool folders) {
         COPY_FIELD(focus_store, lib->games[focus].store);
         COPY_FIELD(focus_id, lib->games[focus].id);
     }
+    char launch_store[sizeof(Game::store)] = "", launch_id[sizeof(Game::id)] = "";
+    int launch = app->launch.launch_game;
+    if (launch >= 0 && launch < lib->count) {
+        COPY_FIELD(launch_store, lib->games[launch].store);
+        COPY_FIELD(launch_id, lib->games[launch].id);
+    }
     PictureTable pictures = {};
     bool carry = make_picture_table(&pictures, lib->games, lib->count);
 
@@ -337,6 +343,15 @@ void merge_library(AppState* app, bool stores, bool folders) {
                     : "the folders' games as read differ from the ones shown: the shelves made again");
     build_shelves(app, focus_store, focus_id, true);
     app->scan.shown_once = true;
+
+    if (launch_id[0]) {
+        app->launch.launch_game = -1;
+        for (int i = 0; i < lib->count; i++)
+            if (strcmp(lib->games[i].id, launch_id) == 0 && strcmp(lib->games[i].store, launch_store) == 0) {
+                app->launch.launch_game = i;
+                break;
+            }
+    }
 }
 
 void apply_play_time(AppState* app) {

@@ -109,14 +109,30 @@ struct Build {
     const Game* games;
     int count;
     bool facts;  // the facts table exists
+    int32_t name_rank[MAX_GAMES];  // each game's place in compare_by_name order, ties equal
 };
+
+// Names are ordered once per build; every shelf sorted by name then compares two numbers.
+static void rank_names(Build* b) {
+    int32_t order[MAX_GAMES];
+    for (int i = 0; i < b->count; i++) order[i] = i;
+    const Game* games = b->games;
+    std::sort(order, order + b->count, [games](int x, int y) {
+        int c = compare_by_name(games[x].name, games[y].name);
+        return c != 0 ? c < 0 : x < y;
+    });
+    int rank = 0;
+    for (int i = 0; i < b->count; i++) {
+        if (i > 0 && compare_by_name(games[order[i - 1]].name, games[order[i]].name) != 0) rank++;
+        b->name_rank[order[i]] = rank;
+    }
+}
 
 typedef bool (*Qualifies)(const Build* b, int game, const void* arg);
 typedef bool (*Before)(const Build* b, int x, int y);
 
 static bool by_name(const Build* b, int x, int y) {
-    int c = compare_by_name(b->games[x].name, b->games[y].name);
-    return c != 0 ? c < 0 : x < y;
+    return b->name_rank[x] != b->name_rank[y] ? b->name_rank[x] < b->name_rank[y] : x < y;
 }
 static bool by_last_played(const Build* b, int x, int y) {
     return b->games[x].last_played > b->games[y].last_played;
@@ -296,7 +312,12 @@ void build_shelves(AppState* app, const char* focus_store, const char* focus_id,
     // 5.-8. The shelves.
     int64_t now = wall_seconds();
     s->shelf_count = 0;
-    Build b = {app, games, count, s->shelf_facts != nullptr};
+    Build b;
+    b.app = app;
+    b.games = games;
+    b.count = count;
+    b.facts = s->shelf_facts != nullptr;
+    rank_names(&b);
     make_shelf(&b, "Continue playing", q_played, nullptr, 1, by_last_played, SHORT_SHELF_LIMIT);
     make_shelf(&b, "Favourites", q_favourite, nullptr, 1, by_name, NO_LIMIT);
     make_shelf(&b, "All games", q_every, nullptr, 1, by_name, NO_LIMIT);
@@ -351,9 +372,9 @@ void build_shelves(AppState* app, const char* focus_store, const char* focus_id,
         s->current_shelf = 0;
     }
 
-    // 14.
     s->details_seen = found;
     compose_status_text(app);
+    if (library_changed) app->home.favourite_anim_game = -1;  // its index may now be another game
 }
 
 bool shelves_idle_refresh(AppState* app, bool quiet, double now, double last_input) {

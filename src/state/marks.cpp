@@ -275,6 +275,7 @@ void record_session(AppState* app, const char* store, const char* id, int64_t se
         }
         break;
     }
+    app->launch.launch_game = -1;
     apply_play_time(app);
     if (lib->count > 0) build_shelves(app, "", "", false);
     start_scan(app);

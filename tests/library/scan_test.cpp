@@ -265,6 +265,9 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     s->shelves[s->current_shelf].focus = 0;
     ASSERT_STREQ(lib->games[s->shelves[s->current_shelf].items[0]].name, "Amber Road");
 
+    for (int i = 0; i < lib->count; i++)
+        if (strcmp(lib->games[i].name, "Birch Hollow") == 0) app->launch.launch_game = i;
+
     // The next scan finds the games in another order, with a new one first and no pictures.
     lib->store_scan[0] = make_game("Steam", "9", "Aardvark");
     lib->store_scan[1] = make_game("GOG", "10", "Same id, other store");
@@ -277,6 +280,7 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     EXPECT_STREQ(lib->games[3].logo_path, "C:/cache/fetched_logo.png");
     EXPECT_STREQ(lib->games[2].cover_path, "C:/steam/cover.jpg");
     EXPECT_STREQ(lib->games[1].cover_path, "");  // same id in another store is another game
+    EXPECT_EQ(app->launch.launch_game, 2);  // the launch message follows its game
     int focus = shelf_focused_game(app.get());
     ASSERT_GE(focus, 0);
     EXPECT_STREQ(lib->games[focus].name, "Amber Road");
