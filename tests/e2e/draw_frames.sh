@@ -65,19 +65,22 @@ def px(x, y):
     return data[i], data[i + 1], data[i + 2]
 bg = (5, 7, 13)
 def near(a, b, t=3): return all(abs(p - q) <= t for p, q in zip(a, b))
-# The client area: the longest run of background pixels along the screen's middle row.
-row = [near(px(x, H // 2), bg) for x in range(W)]
-best, start = (0, 0), None
-for x, ok in enumerate(row + [False]):
-    if ok and start is None: start = x
-    if not ok and start is not None:
-        if x - start > best[1] - best[0]: best = (start, x)
-        start = None
-left, right = best
+# The client area: the longest run of background pixels along any tenth row of the screen.
+def longest_run(y):
+    best, start = (0, 0), None
+    for x in range(W + 1):
+        ok = x < W and near(px(x, y), bg)
+        if ok and start is None: start = x
+        if not ok and start is not None:
+            if x - start > best[1] - best[0]: best = (start, x)
+            start = None
+    return best
+runs = [(longest_run(y), y) for y in range(0, H, 10)]
+(left, right), row_y = max(runs, key=lambda r: r[0][1] - r[0][0])
 width = right - left
 assert width >= 1500, f"background run only {width} px wide"
-col = [near(px(left + 5, y), bg) for y in range(H)]
-top = next(y for y in range(H) if col[y])
+top = row_y
+while top > 0 and near(px(left + 5, top - 1), bg): top -= 1
 s = width / 1920.0
 def bright(x0, y0, x1, y1):
     n = 0
