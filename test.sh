@@ -14,9 +14,10 @@ echo "== native tests"
 ctest --test-dir "$BUILD/native" --output-on-failure -j "$JOBS" || status=1
 
 echo "== Windows tests under Wine"
-wine_start
+# The display first: Wine's desktop takes the screen's size from it when the server starts.
 xvfb_start
 trap 'xvfb_stop; wine_stop' EXIT
+wine_start
 ctest --test-dir "$BUILD/win" --output-on-failure || status=1
 xvfb_stop
 wine_stop

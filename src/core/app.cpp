@@ -7,8 +7,13 @@
 
 #include "core/app.h"
 #include "core/log.h"
+#include "core/loop.h"
+#include "core/sound.h"
+#include "draw/font.h"
+#include "draw/renderer.h"
+#include "input/input.h"
 #include "library/game.h"
-#include "library/steam.h"
+#include "library/scan.h"
 #include "platform/platform.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
@@ -45,12 +50,8 @@ static void build_stamp(char* date, size_t width) {
 
 // ---- start-up ---------------------------------------------------------------------------------------
 
-static void window_event(const WindowEvent* e, void* context) {
-    bool* running = (bool*)context;
-    if (e->kind == WINDOW_CLOSE) *running = false;
-}
-
 int app_main(const char* command_line) {
+    // Value-initialised: the state starts all zero, and its locks are constructed.
     AppState* app = new AppState();
     app->started.start = hires_counter();
     process_setup();
@@ -74,34 +75,40 @@ int app_main(const char* command_line) {
     log_line("Sofabay " SOFA_VERSION " (built %s %s), assets %s, its data %s%s", date, __TIME__,
              app->paths.assets_dir, app->paths.data_dir, app->options.windowed ? ", windowed" : "");
 
-    bool running = true;
-    WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, window_event, &running};
+    WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, loop_window_event, app};
     uint32_t error = 0;
     app->window = window_create(&desc, &error);
     if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
+
+    if (!renderer_start(app)) {
+        message_box("This PC's graphics driver didn't give OpenGL 2.1.", "Sofabay", MESSAGE_ERROR);
+        return 1;
+    }
     app->started.gl_ready = hires_counter();
 
-    // The library: Steam's games, read at once.
-    Library* library = new Library();
-    library->games = (Game*)calloc(MAX_GAMES, sizeof(Game));
-    if (library->games) {
-        char summary[1000];
-        library->count = library->store_count = scan_steam(library->games, MAX_GAMES, summary, sizeof summary);
-        log_text(summary);
-    }
+    load_sounds(app->paths.assets_dir, app->options.mute);
+
+    fonts_start(app);
+    srand((unsigned)time(nullptr));
+    bool have_library = library_startup(app);
+
+    if (have_library)
+        log_line("%s; %d shelf(s); covers %ld read; logos %d in", app->scan.status_text, app->shelves.shelf_count, 0L,
+                 0);
+    else
+        log_text("no launcher");
     app->started.library_ready = hires_counter();
 
-    bool bench_timed = app->options.bench && app->options.bench_seconds > 0;
-    window_show(app->window, !bench_timed);
+    loop_prepare(app);
+    window_show(app->window, !(app->options.bench && app->options.bench_seconds > 0));
+    run_loop(app);
 
-    double start = hires_seconds();
-    while (running) {
-        window_pump();
-        if (bench_timed && hires_seconds() - start > app->options.bench_seconds) break;
-        sleep_ms(10);
-    }
-
+    loop_log_summary(app, "at the end");
+    if (app->renderer) atlas_log_line(app->renderer);
+    if (app->loop) input_shutdown(&app->loop->input);
     timer_resolution_end();
     log_text("closed");
+    renderer_release(app);
+    // The other threads are not joined: nothing is left to save, every change was written when made.
     return 0;
 }
