@@ -278,7 +278,7 @@ void build_shelves(AppState* app, const char* focus_store, const char* focus_id,
     Game* games = lib->games;
     int count = games ? lib->count : 0;
 
-    // 1. What is on screen now.
+    // What is on screen now, to find it again.
     char kept_title[SHELF_TITLE_WIDTH] = "";
     int kept_focus = 0, kept_shelf = s->current_shelf, kept_game = -1;
     float kept_scroll = 0;
@@ -291,7 +291,7 @@ void build_shelves(AppState* app, const char* focus_store, const char* focus_id,
             kept_game = shelf->items[shelf->focus];
     }
 
-    // 2.-3. Marks and play time.
+    // A new list takes the marks and play time in before anything is counted.
     if (library_changed) {
         apply_play_time(app);
         for (int i = 0; i < count; i++) apply_marks(&app->marks, &games[i]);
@@ -303,13 +303,13 @@ void build_shelves(AppState* app, const char* focus_store, const char* focus_id,
         s->visible_count += !s->is_hidden[i];
     }
 
-    // 4. Details.
+    // Details for the genre and controller shelves.
     int found = art_found_count();
     int complete = 0;
     if (s->shelf_facts)
         for (int i = 0; i < count; i++) complete += art_shelf_facts(&games[i], &s->shelf_facts[i]);
 
-    // 5.-8. The shelves.
+    // The fixed shelves, then the detail shelves, then the store shelves.
     int64_t now = wall_seconds();
     s->shelf_count = 0;
     Build b;
@@ -331,13 +331,13 @@ void build_shelves(AppState* app, const char* focus_store, const char* focus_id,
     }
     make_store_shelves(&b);
 
-    // 9. A new list starts every cover at rest.
+    // A new list starts every cover at rest.
     if (library_changed) {
         memset(s->cover_focus, 0, sizeof s->cover_focus);
         s->animated_game = -1;
     }
 
-    // 10.-13. The shelf and the game in focus.
+    // The shelf shown (by title, else as before) and the game in focus on it.
     s->current_shelf = 0;
     bool by_title = false;
     if (kept_title[0])
