@@ -101,6 +101,8 @@ void home_init(AppState* app) {
     h->wash_count = 0;
     h->wash_game = -2;
     h->play_pressed_at = -9;
+    h->logged_game = -1;
+    h->logged_shelf = -1;
     h->notice_text[0] = 0;
     h->notice_at = -9;
     shelves_screen_init(&h->shelves_screen);
@@ -273,6 +275,20 @@ static void home_input(AppState* app, const InputFrame* in, double now) {
 
 // ---- the frame ----------------------------------------------------------------------------------
 
+// Bench runs log where the focus is, so that scripted presses can be checked from the log.
+static void log_focus(AppState* app) {
+    HomeState* h = &app->home;
+    const ShelfState* s = &app->shelves;
+    const Shelf* shelf = current_shelf(app);
+    int shelf_index = shelf ? s->current_shelf : -1;
+    if (shelf && shelf_index != h->logged_shelf)
+        log_line("shelf: \"%s\", %d of %d", shelf->title, shelf_index + 1, s->shelf_count);
+    h->logged_shelf = shelf_index;
+    const Game* g = game_at(app, h->focused_game);
+    if (g && h->focused_game != h->logged_game && shelf) log_line("focus: \"%s\" on \"%s\"", g->name, shelf->title);
+    h->logged_game = h->focused_game;
+}
+
 static bool any_input(const InputFrame* in) {
     return in->up || in->down || in->left || in->right || in->confirm || in->back || in->button_y ||
            in->menu || in->button_x || in->page_left || in->page_right || in->view || in->trigger ||
@@ -344,6 +360,7 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
         h->focus_changed_at = now;
         h->last_activity_at = now;
     }
+    if (app->options.bench) log_focus(app);
     if (h->last_shelf_count != app->shelves.shelf_count) {
         h->last_shelf_count = app->shelves.shelf_count;
         h->last_activity_at = now;
@@ -368,10 +385,9 @@ void draw_cover_placeholder(AppState* app, const Game* g, float x, float y, floa
     ui_fill_gradient_v(r, x + 2, y + 2, w - 4, h * 0.6f, with_alpha(full, 0x8c), with_alpha(full, 0));
     ui_stroke_round_rect(r, x, y, w, h, 18, 1.5f, 0x28ffffffu);
     Font* bold = home_font(app, FONT_BOLD);
-    float scale = w / ROW_COVER_W;
-    if (scale < 0.1f) scale = 0.1f;
-    float size = name_size * (name_size > 30 ? 1.0f : scale);
-    float pad = (name_size > 30 ? 20.0f : 14.0f) * scale;
+    // One text size per face: a growing cover is scaled by the transform, not re-rasterised.
+    float size = name_size;
+    float pad = name_size > 30 ? 20.0f : 14.0f;
     float line = size * 1.2f;
     float top = y + h / 2 - size * 1.6f;
     wrap_text(bold, size, line, g->name, x + pad, top, w - 2 * pad, 0, 3, COLOUR_STRONG, true);
@@ -711,12 +727,14 @@ static void draw_hero(AppState* app, double now, int64_t wall) {
     float pulse = 1.0f;
     double since = now - h->play_pressed_at;
     if (since >= 0 && since < 0.3) pulse = 1.0f - 0.07f * (float)sin(since / 0.3 * PI_F);
-    float bw = 210 * pulse, bh = 54 * pulse;
-    float bx = 96 + (210 - bw) / 2, by = 506 + rise + (54 - bh) / 2;
-    ui_draw_shadow(r, bx, by + 6, bw, bh, 27, 20, 0x8c000000u);
-    ui_fill_round_rect(r, bx, by, bw, bh, bh / 2, COLOUR_STRONG);
-    if (home_hovered(app, 96, 506, 210, 54)) ui_stroke_round_rect(r, bx - 4, by - 4, bw + 8, bh + 8, bh / 2 + 4, 3, COLOUR_ACCENT);
-    draw_text_centred(home_font(app, FONT_BOLD), 26 * pulse, bx + bw / 2, by + 14 * pulse, COLOUR_BACKGROUND, "Play");
+    float by = 506 + rise;
+    Transform saved = get_transform(r);
+    if (pulse != 1.0f) push_zoom(r, pulse, 96 + 105, by + 27, 0, 0);
+    ui_draw_shadow(r, 96, by + 6, 210, 54, 27, 20, 0x8c000000u);
+    ui_fill_round_rect(r, 96, by, 210, 54, 27, COLOUR_STRONG);
+    if (home_hovered(app, 96, 506, 210, 54)) ui_stroke_round_rect(r, 92, by - 4, 218, 62, 31, 3, COLOUR_ACCENT);
+    draw_text_centred(home_font(app, FONT_BOLD), 26, 96 + 105, by + 14, COLOUR_BACKGROUND, "Play");
+    set_transform(r, saved);
     hit_list_add(&h->hits, 96, 506, 210, 54, HIT_BUTTON, HINT_CONFIRM);
     set_opacity(r, 1);
 }
@@ -822,11 +840,11 @@ static void draw_row(AppState* app, double now, double dt) {
             float cf = s->cover_focus[gi];
             float scale = 1.0f + 0.07f * cf;
             float w = ROW_COVER_W * scale, hgt = ROW_COVER_H * scale;
-            float x = row_cover_x(i, shelf->scroll) + row_shift - (w - ROW_COVER_W) / 2;
-            float y = ROW_TOP - (hgt - ROW_COVER_H) / 2 - 8 * cf;
+            float rx = row_cover_x(i, shelf->scroll) + row_shift;
+            float ry = ROW_TOP - 8 * cf;
             if (focused) {
                 double mt = now - h->motion.move_at;
-                if (mt >= 0 && mt < 0.5) x += (float)(12.0 * h->motion.move_direction * exp(-8 * mt) * sin(14 * mt));
+                if (mt >= 0 && mt < 0.5) rx += (float)(12.0 * h->motion.move_direction * exp(-8 * mt) * sin(14 * mt));
             }
             float alpha = 1.0f;
             if (switching) {
@@ -834,25 +852,34 @@ static void draw_row(AppState* app, double now, double dt) {
                 if (pos > 9) pos = 9;
                 float p = ease_out_cubic((since_switch - 0.03 * pos) / 0.3);
                 alpha = p;
-                y += from_y * (1.0f - p);
+                ry += from_y * (1.0f - p);
             }
             if (alpha <= 0.0f) continue;
+            float x = rx - (w - ROW_COVER_W) / 2, y = ry - (hgt - ROW_COVER_H) / 2;
             set_opacity(r, alpha);
-            ui_draw_shadow(r, x, y + 10, w, hgt, 18, 30, 0xb4000000u);
-            if (cf > 0.02f) ui_draw_shadow(r, x, y + 18, w, hgt, 18, 54, with_alpha(0x78000000u, (int)(0x78 * cf)));
-            draw_cover_placeholder(app, g, x, y, w, hgt, 26);
+            // The cover is drawn at its resting size and grown by the transform about its centre.
+            Transform saved = get_transform(r);
+            if (scale != 1.0f) push_zoom(r, scale, rx + ROW_COVER_W / 2, ry + ROW_COVER_H / 2, 0, 0);
+            ui_draw_shadow(r, rx, ry + 10, ROW_COVER_W, ROW_COVER_H, 18, 30, 0xb4000000u);
+            if (cf > 0.02f) {
+                set_opacity(r, alpha * cf);
+                ui_draw_shadow(r, rx, ry + 18, ROW_COVER_W, ROW_COVER_H, 18, 54, 0x78000000u);
+                set_opacity(r, alpha);
+            }
+            draw_cover_placeholder(app, g, rx, ry, ROW_COVER_W, ROW_COVER_H, 26);
 
             // The shine sweeps once across a cover soon after the focus arrives on it.
             if (focused) {
                 double st = now - h->focus_changed_at - 0.12;
                 if (st > 0 && st < 0.7) {
                     float p = smooth_step(st / 0.7);
-                    float band = w * 0.42f;
-                    float bx = x - band + (w + band) * p;
-                    float l = bx < x ? x : bx, rr = bx + band > x + w ? x + w : bx + band;
+                    float cw = ROW_COVER_W, band = cw * 0.42f;
+                    float bx = rx - band + (cw + band) * p;
+                    float l = bx < rx ? rx : bx, rr = bx + band > rx + cw ? rx + cw : bx + band;
                     float mid = bx + band / 2;
-                    if (mid > l) ui_fill_gradient_h(r, l, y + 4, mid - l, hgt - 8, 0x00ffffffu, 0x3affffffu);
-                    if (rr > mid) ui_fill_gradient_h(r, mid > l ? mid : l, y + 4, rr - (mid > l ? mid : l), hgt - 8, 0x3affffffu, 0x00ffffffu);
+                    if (mid > l) ui_fill_gradient_h(r, l, ry + 4, mid - l, ROW_COVER_H - 8, 0x00ffffffu, 0x3affffffu);
+                    float m2 = mid > l ? mid : l;
+                    if (rr > m2) ui_fill_gradient_h(r, m2, ry + 4, rr - m2, ROW_COVER_H - 8, 0x3affffffu, 0x00ffffffu);
                 }
             }
             // The favourite badge, popping in or shrinking away after a toggle.
@@ -864,11 +891,15 @@ static void draw_row(AppState* app, double now, double dt) {
                 if (!fav && at < 0.18) badge = 1.0f - (float)(at / 0.18);
             }
             if (badge > 0.01f) {
-                float bcx = x + w - 30 * scale, bcy = y + 30 * scale, br = 23 * badge;
-                draw_disc(r, bcx, bcy, br, 0xe40d0705u);
-                ui_stroke_round_rect(r, bcx - br, bcy - br, 2 * br, 2 * br, br, 1.5f, 0x22ffffffu);
-                draw_heart(r, bcx, bcy + 2 * badge, 26 * badge, 0xff271effu);
+                float bcx = rx + ROW_COVER_W - 30, bcy = ry + 30;
+                Transform inner = get_transform(r);
+                if (badge != 1.0f) push_zoom(r, badge, bcx, bcy, 0, 0);
+                draw_disc(r, bcx, bcy, 23, 0xe40d0705u);
+                ui_stroke_round_rect(r, bcx - 23, bcy - 23, 46, 46, 23, 1.5f, 0x22ffffffu);
+                draw_heart(r, bcx, bcy + 2, 26, 0xff271effu);
+                set_transform(r, inner);
             }
+            set_transform(r, saved);
             if (home_hovered(app, x, y, w, hgt) && !focused) ui_stroke_round_rect(r, x - 3, y - 3, w + 6, hgt + 6, 21, 2, 0x96fbf6f3u);
             hit_list_add(&h->hits, x, y, w, hgt, HIT_COVER, i);
 
@@ -1009,7 +1040,7 @@ static void draw_home(AppState* app, double now, double dt, const char* clock_te
     if (logo && now < h->started_at) {
         float grow = ease_out_cubic(now / 0.35);
         float size = 135 + 15 * grow;
-        ui_draw_glow(r, 960 - 360, 516 - 260, 720, 520, 0x5a271effu);
+        ui_draw_glow(r, 960 - size * 2.4f, 516 - size * 1.73f, size * 4.8f, size * 3.46f, 0x5a271effu);
         draw_logo_at(app, 960 - size * g_logo.aspect / 2, 540 - 24 - size / 2, size);
         return;
     }
@@ -1041,13 +1072,14 @@ static void draw_home(AppState* app, double now, double dt, const char* clock_te
     draw_escape_pill(app, now);
 
     if (logo && flight < 1.0f) {
+        // The logo flies from the middle of the screen to its place in the top bar.
         float size = 150 + (44 - 150) * flight;
-        float sx = 960 - 150 * g_logo.aspect / 2, sy = 540 - 24 - 75;
-        float x = sx + (96 - sx) * flight, y = sy + (46 - sy) * flight;
+        float cx0 = 960, cy0 = 540 - 24, cx1 = 96 + 44 * g_logo.aspect / 2, cy1 = 46 + 22;
+        float cx = cx0 + (cx1 - cx0) * flight, cy = cy0 + (cy1 - cy0) * flight;
         set_opacity(r, 1.0f - flight);
-        ui_draw_glow(r, 960 - 360 + (96 - 600) * flight, 256 + (46 - 256) * flight, 720 * (1 - flight), 520 * (1 - flight), 0x5a271effu);
+        ui_draw_glow(r, cx - size * 2.4f, cy - size * 1.73f, size * 4.8f, size * 3.46f, 0x5a271effu);
         set_opacity(r, 1);
-        draw_logo_at(app, x, y, size);
+        draw_logo_at(app, cx - size * g_logo.aspect / 2, cy - size / 2, size);
     }
 
     shelves_screen_draw(app, now, dt);

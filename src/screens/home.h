@@ -75,7 +75,8 @@ struct HomeState {
     ShelvesScreen shelves_screen;
     bool initialised;
     int last_shelf_count;
-    int frame_quads;  // the last frame's count, for the bench
+    int logged_game;   // bench runs log each change of focus and shelf
+    int logged_shelf;
 };
 
 // Called by the main loop once per drawn frame, between begin_frame and end_frame: now is the

@@ -183,3 +183,13 @@ TEST_F(HomeFixture, EmptyLibraryNeverNavigates) {
     EXPECT_EQ(app->home.focused_game, -1);
     EXPECT_EQ(app->launch.launch_game, -1);
 }
+
+TEST_F(HomeFixture, PageRightOnAllGamesShowsTheLetterBadge) {
+    make(12, 3);
+    press("D");
+    ASSERT_STREQ(shelf().title, "All games");
+    ASSERT_TRUE(shelf().by_name);
+    press("]");
+    EXPECT_EQ(shelf().focus, 6);
+    EXPECT_GT(letter_badge_alpha(&app->home.motion, shelf().by_name != 0, now + 0.1), 0.0f);
+}
