@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 
@@ -73,6 +74,7 @@ int main() {
     // The machine may be shared: the fastest call is the figure least disturbed by others.
     const int rounds = 50;
     double best = 1e9, total = 0;
+    clock_t cpu = clock();
     for (int r = 0; r < rounds; r++) {
         double t0 = hires_seconds();
         build_shelves(app, "", "", r % 2 == 0);
@@ -80,8 +82,11 @@ int main() {
         total += t;
         if (t < best) best = t;
     }
-    printf("build_shelves, 3000 games, %d marks, %d play times, details: fastest %.3f ms, mean %.3f ms a call (%d shelves)\n",
-           app->marks.count, app->play_times.count, best * 1000.0, total * 1000.0 / rounds, app->shelves.shelf_count);
+    double cpu_ms = (double)(clock() - cpu) * 1000.0 / CLOCKS_PER_SEC / rounds;
+    printf("build_shelves, 3000 games, %d marks, %d play times, details: fastest %.3f ms, mean %.3f ms, "
+           "processor %.3f ms a call (%d shelves)\n",
+           app->marks.count, app->play_times.count, best * 1000.0, total * 1000.0 / rounds, cpu_ms,
+           app->shelves.shelf_count);
 
     for (int i = 0; i < 2900; i++) {
         fill(&lib->store_scan[i], (i + 17) % MAX_GAMES, now);
@@ -95,6 +100,7 @@ int main() {
     lib->folder_scan_count = 200;
     best = 1e9;
     total = 0;
+    cpu = clock();
     for (int r = 0; r < rounds; r++) {
         double t0 = hires_seconds();
         merge_library(app, true, r % 2 == 0);
@@ -102,7 +108,9 @@ int main() {
         total += t;
         if (t < best) best = t;
     }
-    printf("merge_library, 2900 store + 200 folder games (3000 shown), shelves included: fastest %.3f ms, mean %.3f ms a call\n",
-           best * 1000.0, total * 1000.0 / rounds);
+    cpu_ms = (double)(clock() - cpu) * 1000.0 / CLOCKS_PER_SEC / rounds;
+    printf("merge_library, 2900 store + 200 folder games (3000 shown), shelves included: fastest %.3f ms, "
+           "mean %.3f ms, processor %.3f ms a call\n",
+           best * 1000.0, total * 1000.0 / rounds, cpu_ms);
     return 0;
 }

@@ -261,14 +261,15 @@ static uint32_t slot_of(const char* store, const char* id) {
     return h & (PICTURE_SLOTS - 1);
 }
 
-static bool make_picture_table(PictureTable* t, const Game* games, int count) {
+// Room for every game shown, kept between merges: a fresh 4 MB block would fault in its pages
+// on every merge.
+static bool make_picture_table(LibraryScan* scan, PictureTable* t, const Game* games, int count) {
     t->count = 0;
-    t->entries = (PictureEntry*)malloc((size_t)(count > 0 ? count : 1) * sizeof(PictureEntry));
+    if (!scan->picture_entries) scan->picture_entries = malloc((size_t)MAX_GAMES * sizeof(PictureEntry));
+    t->entries = (PictureEntry*)scan->picture_entries;
     t->slots = (int16_t*)calloc(PICTURE_SLOTS, sizeof(int16_t));
     if (!t->entries || !t->slots) {
-        free(t->entries);
         free(t->slots);
-        t->entries = nullptr;
         t->slots = nullptr;
         return false;
     }
@@ -315,7 +316,7 @@ void merge_library(AppState* app, bool stores, bool folders) {
         COPY_FIELD(launch_id, lib->games[launch].id);
     }
     PictureTable pictures = {};
-    bool carry = make_picture_table(&pictures, lib->games, lib->count);
+    bool carry = make_picture_table(&app->scan, &pictures, lib->games, lib->count);
 
     if (stores) {
         if (lib->store_scan_count > 0)
@@ -335,7 +336,6 @@ void merge_library(AppState* app, bool stores, bool folders) {
 
     if (carry) {
         for (int i = 0; i < lib->count; i++) carry_pictures(&pictures, &lib->games[i]);
-        free(pictures.entries);
         free(pictures.slots);
     }
     apply_play_time(app);
@@ -404,5 +404,7 @@ void library_shutdown(AppState* app) {
     free(lib->folder_scan);
     lib->games = lib->folder_games = lib->store_scan = lib->folder_scan = nullptr;
     lib->count = lib->store_count = lib->folder_count = 0;
+    free(scan->picture_entries);
+    scan->picture_entries = nullptr;
     shelves_free(&app->shelves);
 }

@@ -49,6 +49,7 @@ struct LibraryScan {
     // "N new games found." waiting for the notices to show it; empty when none.
     char pending_notice[NOTICE_TEXT_WIDTH];
     int scans_started;  // in this run
+    void* picture_entries;  // the merge's table of picture paths, made once and kept
 };
 
 // ---- plug-in points (later scanners add themselves; tests swap them) ------------------------

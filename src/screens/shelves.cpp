@@ -110,15 +110,40 @@ struct Build {
     int count;
     bool facts;  // the facts table exists
     int32_t name_rank[MAX_GAMES];  // each game's place in compare_by_name order, ties equal
+    int8_t kind[MAX_GAMES];        // index among the kinds that get store shelves, -1: none
 };
+
+// The first 16 folded bytes of a title as two big-endian numbers: most titles are told apart
+// by them alone. A title's end reads as zero bytes, which sort first, as compare_by_name wants.
+struct NameKey {
+    uint64_t high, low;
+};
+
+static NameKey name_key(const char* name) {
+    const unsigned char* p = (const unsigned char*)skip_the(name);
+    uint64_t part[2] = {0, 0};
+    bool ended = false;
+    for (int i = 0; i < 16; i++) {
+        unsigned char c = ended ? 0 : fold(p[i]);
+        ended = ended || c == 0;
+        part[i / 8] = part[i / 8] << 8 | c;
+    }
+    return NameKey{part[0], part[1]};
+}
 
 // Names are ordered once per build; every shelf sorted by name then compares two numbers.
 static void rank_names(Build* b) {
     int32_t order[MAX_GAMES];
-    for (int i = 0; i < b->count; i++) order[i] = i;
+    NameKey keys[MAX_GAMES];
+    for (int i = 0; i < b->count; i++) {
+        order[i] = i;
+        keys[i] = name_key(b->games[i].name);
+    }
     const Game* games = b->games;
-    std::sort(order, order + b->count, [games](int x, int y) {
-        int c = compare_by_name(games[x].name, games[y].name);
+    std::sort(order, order + b->count, [games, &keys](int x, int y) {
+        if (keys[x].high != keys[y].high) return keys[x].high < keys[y].high;
+        if (keys[x].low != keys[y].low) return keys[x].low < keys[y].low;
+        int c = (keys[x].low & 0xff) ? compare_by_name(games[x].name, games[y].name) : 0;
         return c != 0 ? c < 0 : x < y;
     });
     int rank = 0;
@@ -192,9 +217,7 @@ static bool q_not_played(const Build* b, int i, const void*) {
 static bool q_full_controller(const Build* b, int i, const void*) {
     return strcmp(b->app->shelves.shelf_facts[i].controller_support, "full") == 0;
 }
-static bool q_store(const Build* b, int i, const void* arg) {
-    return strcmp(b->games[i].store, (const char*)arg) == 0;
-}
+static bool q_store(const Build* b, int i, const void* arg) { return b->kind[i] == *(const int*)arg; }
 
 // The genre stands in the text as a whole item: at its start or after ", ", then ',' or the end.
 static bool q_genre(const Build* b, int i, const void* arg) {
@@ -255,21 +278,24 @@ static void make_genre_shelves(const Build* b) {
     }
 }
 
-static void make_store_shelves(const Build* b) {
+static void make_store_shelves(Build* b) {
     int kind_total = 0;
     const char* const* kinds = store_kinds(&kind_total);
     int counts[STORE_SHELF_KINDS] = {};
-    for (int i = 0; i < b->count; i++)
+    for (int i = 0; i < b->count; i++) {
+        b->kind[i] = -1;
         for (int k = 0; k < STORE_SHELF_KINDS && k < kind_total; k++)
             if (strcmp(b->games[i].store, kinds[k]) == 0) {
                 counts[k]++;
+                b->kind[i] = (int8_t)k;
                 break;
             }
+    }
     int with_games = 0;
     for (int k = 0; k < STORE_SHELF_KINDS; k++) with_games += counts[k] > 0;
     if (with_games < 2) return;
     for (int k = 0; k < STORE_SHELF_KINDS; k++)
-        if (counts[k]) make_shelf(b, store_label(kinds[k]), q_store, kinds[k], 1, by_name, NO_LIMIT);
+        if (counts[k]) make_shelf(b, store_label(kinds[k]), q_store, &k, 1, by_name, NO_LIMIT);
 }
 
 void build_shelves(AppState* app, const char* focus_store, const char* focus_id, bool library_changed) {

@@ -174,6 +174,15 @@ TEST_F(Shelves, FixedShelvesMembershipMinimumOrderAndTieBreak) {
     EXPECT_EQ(app->shelves.current_shelf, 0);
 }
 
+TEST_F(Shelves, TitlesThatShareALongBeginningStillSortByName) {
+    const char* titles_[] = {"Chronicles of the Long Road 2", "Chronicles of the Long Road 10",
+                             "The Chronicles of the Long Road 1", "chronicles of the long road", "Chronicles"};
+    for (const char* t : titles_) add(t);
+    build();
+    EXPECT_EQ(names("All games"), (Names{"Chronicles", "chronicles of the long road", "The Chronicles of the Long Road 1",
+                                         "Chronicles of the Long Road 10", "Chronicles of the Long Road 2"}));
+}
+
 TEST_F(Shelves, MinimumsAndLimits) {
     struct Case {
         const char* what;
