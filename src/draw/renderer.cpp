@@ -237,7 +237,10 @@ static Renderer* bring_up(Window window, void** context_out) {
     uint32_t os_error = 0;
     GlContext context = gl_create(window, &os_error);
     *context_out = context.context;
-    if (!context.context) return NULL;
+    if (!context.context) {
+        gl_release(window, &context);  // gives back the device context it may have taken
+        return NULL;
+    }
 
     GlFunctions* fns = (GlFunctions*)calloc(1, sizeof(GlFunctions));
     if (!fns) {
