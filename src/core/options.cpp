@@ -74,6 +74,7 @@ void parse_command_line(const char* command_line, StartOptions* out) {
     if (const char* s = strstr(command_line, "--battery ")) {
         const char* p = s + 10;
         double v;
-        if (read_signed(&p, &v)) out->battery_override = (int)v;
+        // Only -1 (no battery) to 100 mean anything; anything else is kept within int's range.
+        if (read_signed(&p, &v)) out->battery_override = v < -1 ? -1 : v > 1000 ? 1000 : (int)v;
     }
 }
