@@ -142,3 +142,33 @@ TEST_F(SteamScan, TheListNeverGrowsPastItsRoom) {
     games.assign(5, Game{});
     EXPECT_EQ(scan_steam(games.data(), 5, summary, sizeof summary), 5);
 }
+
+TEST_F(SteamScan, InstalledFlagAndToolNamesDecideWhatIsAGame) {
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* state;
+        bool kept;
+    } cases[] = {
+        {"6001", "Flag Four", "4", true},
+        {"6002", "Flag 1030", "1030", true},
+        {"6003", "Flag 1026", "1026", false},  // updating, not fully installed
+        {"6004", "Flag Missing", nullptr, false},
+        {"6005", "Protonix", "4", false},      // a prefix match, whole word or not
+        {"6006", "Proton Experimental", "4", false},
+        {"6007", "SteamVR", "4", false},
+        {"6008", "Steam Audio Plugins", "4", false},
+        {"6009", "Steamworks Common Redistributables", "4", false},
+        {"6010", "proton lowercase", "4", true},  // the comparison is case-sensitive
+        {"6011", "My Steam Audio Story", "4", true},
+        {"228980", "Any Name", "4", false},
+    };
+    std::string apps = steam + "/steamapps/";
+    for (const Case& c : cases) {
+        std::string m = std::string("\"AppState\" { \"appid\" \"") + c.id + "\" \"name\" \"" + c.name + "\"";
+        if (c.state) m += std::string(" \"StateFlags\" \"") + c.state + "\"";
+        ASSERT_TRUE(write_test_file(apps + "appmanifest_" + c.id + ".acf", m + " }"));
+    }
+    scan();
+    for (const Case& c : cases) EXPECT_EQ(by_id.count(c.id), c.kept ? 1u : 0u) << c.name;
+}
