@@ -105,13 +105,6 @@ int main(int argc, char** argv) {
         work.push_back((b - a) * 1000.0);
         flush.push_back((c - b) * 1000.0);
         FrameStats st = frame_stats(app->renderer);
-        if (getenv("BENCH_HOME_SLOW") && u != last_used)
-                fprintf(stderr, "frame %d: atlas +%lld (pages %d), uploads +%lld, bytes +%lld\n", f, (long long)(u - last_used), pg,
-                        (long long)(app->renderer->atlas.uploads - last_uploads), (long long)(app->renderer->atlas.bytes_uploaded - last_bytes));
-            last_bytes = app->renderer->atlas.bytes_uploaded;
-            last_uploads = app->renderer->atlas.uploads;
-            last_used = u;
-        }
         if (getenv("SOFA_BENCH_VERBOSE") && (b - a) > 0.05)
             fprintf(stderr, "frame %d: %.1f ms, uploads %.1f ms, flush %.1f ms, focus %d\n", f, (b - a) * 1000.0,
                     st.upload_seconds * 1000.0, st.flush_seconds * 1000.0,
