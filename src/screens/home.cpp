@@ -380,9 +380,8 @@ void draw_cover_placeholder(AppState* app, const Game* g, float x, float y, floa
                             float name_size) {
     Renderer* r = app->renderer;
     uint32_t full = placeholder_colour(g->id);
-    ui_fill_round_rect(r, x, y, w, h, 18, darken_third(full));
-    // The full colour fades from the top over 60% of the tile.
-    ui_fill_gradient_v(r, x + 2, y + 2, w - 4, h * 0.6f, with_alpha(full, 0x8c), with_alpha(full, 0));
+    // The full colour fades from the top over 60% of the darkened tile.
+    ui_fill_tile(r, x, y, w, h, 18, with_alpha(full, 0xa0), darken_third(full), 0.6f);
     ui_stroke_round_rect(r, x, y, w, h, 18, 1.5f, 0x28ffffffu);
     Font* bold = home_font(app, FONT_BOLD);
     // One text size per face: a growing cover is scaled by the transform, not re-rasterised.

@@ -16,6 +16,7 @@ enum ShapeKind {
     SHAPE_GRADIENT_V = 5,
     SHAPE_GLOW = 6,
     SHAPE_GRADIENT_H = 8,
+    SHAPE_TILE = 9,
 };
 
 enum { SHAPE_SLOTS = 1024 };
@@ -95,6 +96,7 @@ static bool make_shape(Renderer* r, ShapeSlot* slot) {
         case SHAPE_GRADIENT_V: w = 2; h = 256; break;
         case SHAPE_GRADIENT_H: w = 256; h = 2; break;
         case SHAPE_GLOW: w = h = 64; break;
+        case SHAPE_TILE: w = 188; h = 282; break;
         default: break;
     }
     uint8_t* px = (uint8_t*)malloc((size_t)w * (size_t)h * 4);
@@ -123,6 +125,22 @@ static bool make_shape(Renderer* r, ShapeSlot* slot) {
                 }
                 case SHAPE_GRADIENT_V: put_pixel(p, mix_channels(k.c1, k.c2, (float)y / 255.0f), 1.0f); break;
                 case SHAPE_GRADIENT_H: put_pixel(p, mix_channels(k.c1, k.c2, (float)x / 255.0f), 1.0f); break;
+                case SHAPE_TILE: {
+                    float d;
+                    // A rounded rectangle w x h: measure against the nearer of the two square ends.
+                    float qx = fabsf(cx - (float)w / 2) - ((float)w / 2 - rad);
+                    float qy = fabsf(cy - (float)h / 2) - ((float)h / 2 - rad);
+                    float ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
+                    float inside = qx > qy ? qx : qy;
+                    d = sqrtf(ox * ox + oy * oy) + (inside > 0 ? 0 : inside) - rad;
+                    float fade = (float)k.p3 / 1000.0f;
+                    float t = cy / ((float)h * fade);
+                    float a = t >= 1 ? 0 : (1 - t) * (float)(k.c1 >> 24) / 255.0f;
+                    uint32_t top = k.c1 | 0xff000000u;
+                    uint32_t mixed = mix_channels(k.c2, top, a);
+                    put_pixel(p, (mixed & 0x00ffffffu) | (k.c2 & 0xff000000u), 0.5f - d);
+                    break;
+                }
                 case SHAPE_GLOW: {
                     float dx = cx - 32.0f, dy = cy - 32.0f;
                     float s = 1.0f - 2.0f * sqrtf(dx * dx + dy * dy) / 64.0f;
@@ -243,6 +261,13 @@ void ui_draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colo
     const ShapeSlot* s = find_shape(r, {SHAPE_GLOW, 0, 0, 0, colour, 0});
     if (!s) return;
     draw_region(r, &s->region, x, y, w, h);
+}
+
+void ui_fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top,
+                  uint32_t bottom, float fade) {
+    if (w <= 0 || h <= 0) return;
+    const ShapeSlot* s = find_shape(r, {SHAPE_TILE, tenths(radius), 0, (int)lroundf(fade * 1000.0f), top, bottom});
+    if (s) draw_region(r, &s->region, x, y, w, h);
 }
 
 int ui_shape_count() { return g_made; }

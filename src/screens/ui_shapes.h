@@ -22,5 +22,10 @@ void ui_fill_gradient_h(Renderer* r, float x, float y, float w, float h, uint32_
 // A round soft glow stretched over the rectangle (an ellipse when it is not square).
 void ui_draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour);
 
+// A cover-shaped tile: `bottom` throughout with `top` laid over it, fading out from the top edge
+// to `fade` of the height; rasterised once at 188 x 282 and stretched.
+void ui_fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top,
+                  uint32_t bottom, float fade);
+
 // The number of distinct shapes made so far (the bench prints it).
 int ui_shape_count();

@@ -193,3 +193,43 @@ TEST_F(HomeFixture, PageRightOnAllGamesShowsTheLetterBadge) {
     EXPECT_EQ(shelf().focus, 6);
     EXPECT_GT(letter_badge_alpha(&app->home.motion, shelf().by_name != 0, now + 0.1), 0.0f);
 }
+
+TEST_F(HomeFixture, XTogglesTheFocusedGamesFavouriteMark) {
+    make(12, 0);
+    int game = app->home.focused_game;
+    press("X");
+    EXPECT_EQ(app->shelves.is_favourite[game], 1);
+    EXPECT_STREQ(app->home.notice_text, "Added to Favourites");
+    EXPECT_EQ(app->home.focused_game, game);  // the shelf shown keeps its place
+    press("X");
+    EXPECT_EQ(app->shelves.is_favourite[game], 0);
+    EXPECT_STREQ(app->home.notice_text, "Taken out of Favourites");
+}
+
+TEST_F(HomeFixture, AWheelStepMovesSidewaysOnTheHomeAndUpOrDownOnTheShelvesScreen) {
+    make(12, 3);
+    InputFrame in = {};
+    in.wheel = 1;
+    frame(in);
+    EXPECT_EQ(shelf().focus, 1);
+    in.wheel = -1;
+    frame(in);
+    EXPECT_EQ(shelf().focus, 0);
+    press("H");
+    in.wheel = 1;
+    frame(in);
+    EXPECT_EQ(app->home.shelves_screen.selection, 1);
+}
+
+TEST_F(HomeFixture, ClickingAShelfTabGoesToThatShelf) {
+    make(12, 3);
+    frame({});
+    // The regions of the last frame: find the second tab's and click in it.
+    const HitRegion* tab = nullptr;
+    for (int i = 0; i < app->home.hits.count; i++)
+        if (app->home.hits.regions[i].action == HIT_SHELF_TAB && app->home.hits.regions[i].value == 1)
+            tab = &app->home.hits.regions[i];
+    ASSERT_NE(tab, nullptr);
+    click(tab->x + 5, tab->y + 5);
+    EXPECT_EQ(app->shelves.current_shelf, 1);
+}
