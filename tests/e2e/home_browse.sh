@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 # A handler for steam: links in this prefix, so that the shell has something to hand them to.
 wine reg add 'HKCR\steam' /ve /d "URL:steam" /f >/dev/null 2>&1 </dev/null
 wine reg add 'HKCR\steam' /v "URL Protocol" /d "" /f >/dev/null 2>&1 </dev/null
-wine reg add 'HKCR\steam\shell\open\command' /ve /d 'cmd.exe /c exit' /f >/dev/null 2>&1 </dev/null
+wine reg add 'HKCR\steam\shell\open\command' /ve /d 'rundll32.exe' /f >/dev/null 2>&1 </dev/null
 
 # Runs the launcher in the background and takes screenshots at times after its first frame.
 # run_with_shots DIR "t:name ..." ARGS...
@@ -38,7 +38,7 @@ use_fixture_steam
 # (the letter badge), then the Shelves screen: open, down twice, confirm.
 app=$(fresh_dist browse)
 run_with_shots "$app" "1.6:home 3.9:home-moved 5.35:home-fast 7.1:shelves-screen 9.0:after-jump" \
-  --bench 10 --press 2R,2.4R,3.4D,4.9R,5.1R,5.3],6.5H,7.3D,7.7D,8.3A
+  --bench 10 --battery 76 --press 2R,2.4R,3.4D,4.9R,5.1R,5.3],6.5H,7.3D,7.7D,8.3A
 log="$app/launcher.log"
 [[ $RUN_STATUS == 0 ]] || fail "the browse run ended with $RUN_STATUS"
 expect_line "$log" '^focus: "[^"]+" on "Continue playing"$' "the first focus on Continue playing"
@@ -57,6 +57,10 @@ log="$app/launcher.log"
 expect_line "$log" '^open steam://rungameid/[0-9]+: [0-9]+$' "the Steam link handed to the shell"
 link=$(grep -m1 '^open steam://' "$log" | sed 's/^open \(steam:[^:]*\):.*/\1/')
 result=$(grep -m1 '^open steam://' "$log" | sed 's/.*: //')
+name=$(grep -m1 '^focus: ' "$log" | sed 's/^focus: "\(.*\)" on .*/\1/')
+manifest=$(grep -l "\"name\"[[:space:]]*\"$name\"" "$SOFA_FIXTURES_DIR"/steam*/steamapps/*.acf | head -n 1)
+appid=$(sed -n 's/.*"appid"[[:space:]]*"\([0-9]*\)".*/\1/p' "$manifest" | head -n 1)
+[[ $link == "steam://rungameid/$appid" ]] || fail "the focused game $name ($appid) was not the one started: $link"
 ((result > 32)) || fail "the shell refused $link ($result)"
 
 # Quit: Escape twice within 1.5 s ends the run long before its bench time.
