@@ -46,7 +46,8 @@ float draw_text_right(Font* font, float size, float right, float y, uint32_t col
 
 bool home_hovered(const AppState* app, float x, float y, float w, float h) {
     const HomeState* h0 = &app->home;
-    if (!h0->pointer_known) return false;
+    // The loop hides the pointer 4 s after its last use; hover marks go with it.
+    if (!h0->pointer_known || h0->pointer_seen_at < h0->last_pointer_frame - 4.0) return false;
     return h0->pointer_x >= x && h0->pointer_x < x + w && h0->pointer_y >= y && h0->pointer_y < y + h;
 }
 
@@ -114,8 +115,7 @@ bool home_quit_requested(const AppState* app) { return app->home.quit_requested;
 
 bool at_rest(const AppState* app, double now) {
     const HomeState* h = &app->home;
-    return now - h->last_activity_at > 6.0 && !scan_running(app) && !launch_showing(app, now) &&
-           !(h->shelves_screen.open);
+    return now - h->last_activity_at > 6.0 && !scan_running(app) && !launch_showing(app, now);
 }
 
 static void start_focused(AppState* app, int game, double now) {
@@ -162,6 +162,7 @@ static void pointer_to_buttons(AppState* app, InputFrame* in, double now) {
         h->pointer_x = in->pointer_x;
         h->pointer_y = in->pointer_y;
         h->pointer_known = true;
+        h->pointer_seen_at = now;
     }
     if (in->right_click) in->back = 1;
     if (in->wheel) {
@@ -295,15 +296,15 @@ static bool any_input(const InputFrame* in) {
            in->erase || in->click || in->right_click || in->wheel || in->typed[0] || in->escape;
 }
 
-static void draw_home(AppState* app, double now, double dt, const char* clock_text);
+static void draw_home(AppState* app, double now, double dt, int64_t wall, const char* clock_text);
 
 void update_frame(AppState* app, double now, double dt, const InputFrame* input, double wall_seconds,
                   const char* clock_text) {
     HomeState* h = &app->home;
     if (!h->initialised) home_init(app);
-    (void)wall_seconds;
     InputFrame in = {};
     if (input) in = *input;
+    h->last_pointer_frame = now;
 
     // 1. The pointer, against the regions drawn last frame; then the list starts afresh.
     bool pointer_used = in.pointer_moved || in.click || in.wheel || in.right_click;
@@ -368,7 +369,7 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
     }
 
     // 15. Draw.
-    draw_home(app, now, dt, clock_text);
+    draw_home(app, now, dt, (int64_t)wall_seconds, clock_text);
     if (h->notice_text[0] && now - h->notice_at < 4.0) h->last_activity_at = now;
 }
 
@@ -635,6 +636,7 @@ static void draw_empty_home(AppState* app, double now) {
         set_opacity(r, 1);
         return;
     }
+    ui_draw_glow(r, 960 - 760, 470 - 380, 1520, 760, 0x26f0c94cu);
     draw_text_centred(xbold, 64, 960, 380, COLOUR_STRONG, "No games found yet");
     const char* line = "Games from Steam, Xbox, Epic, GOG and the other stores show up here on their own. "
                        "For any others, show it the folder they are in.";
@@ -1026,12 +1028,11 @@ static void draw_notice(AppState* app, double now) {
     set_opacity(r, 1);
 }
 
-static void draw_home(AppState* app, double now, double dt, const char* clock_text) {
+static void draw_home(AppState* app, double now, double dt, int64_t wall, const char* clock_text) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
     if (!r) return;
     home_logo_load(&g_logo, r, app->paths.assets_dir);
-    int64_t wall = wall_seconds();
 
     // The start-up moment: the logo alone, then the home fades in as the logo takes its place.
     bool logo = g_logo.loaded;

@@ -58,10 +58,11 @@ struct HomeState {
 
     char device;  // the last device named by the input: 'k', 'x', 'p' or 0
 
-    HitList hits;        // registered while drawing this frame, used at the start of the next
-    HitList hits_drawn;  // the list of the frame before, the one pointer input looks at
+    HitList hits;  // registered while drawing this frame, used by the pointer at the start of the next
     float pointer_x, pointer_y;
     bool pointer_known;
+    double pointer_seen_at;     // the last pointer move or click
+    double last_pointer_frame;  // this frame's time, for hover marks
 
     WashLayer wash[3];
     int wash_count;
