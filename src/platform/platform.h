@@ -52,9 +52,10 @@ FileInfo file_info(const char* path);
 bool path_exists(const char* path);  // [one]
 bool folder_exists(const char* path);  // [one]
 
-// [both] Create a folder and every missing parent: the path (cut at 267 characters) is walked
+// [one] Create a folder and every missing parent: the path (cut at 267 characters) is walked
 // from its fourth character on and each prefix ending before a slash is created, errors ignored.
 void make_folders(const char* path);
+bool create_folder(const char* path);  // [both] one folder; its parent must exist
 
 // [both] Open a file by its UTF-8 path; mode as fopen's (always pass "b": text files use LF).
 FILE* open_file(const char* path, const char* mode);

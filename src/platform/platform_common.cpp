@@ -19,6 +19,23 @@ bool folder_exists(const char* path) {
     return info.exists && info.is_folder;
 }
 
+void make_folders(const char* path) {
+    char buffer[268];
+    size_t n = strlen(path);
+    if (n > 267) n = 267;
+    memcpy(buffer, path, n);
+    buffer[n] = 0;
+    for (size_t i = 3; i < n; i++) {
+        if (buffer[i] == '/' || buffer[i] == '\\') {
+            char keep = buffer[i];
+            buffer[i] = 0;
+            create_folder(buffer);
+            buffer[i] = keep;
+        }
+    }
+    create_folder(buffer);
+}
+
 double hires_seconds() {
     return (double)hires_counter() / (double)hires_frequency();
 }

@@ -83,11 +83,8 @@ TEST(CopyText, ALongTitleIsCutToItsField) {
     EXPECT_EQ(strlen(g.name), 127u);
 }
 
-static Game make_game(const char* store, const char* id, const char* name, const std::string& dir = "") {
-    Game g = {};
-    COPY_FIELD(g.store, store);
-    COPY_FIELD(g.id, id);
-    COPY_FIELD(g.name, name);
+static Game make_game(const char* store, const char* id, const char* name, const std::string& dir) {
+    Game g = make_game(store, id, name);
     COPY_FIELD(g.install_dir, dir.c_str());
     return g;
 }

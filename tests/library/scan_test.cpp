@@ -19,14 +19,6 @@ namespace {
 const char* const STORES_DIFFER = "the stores' games as read differ from the ones shown: the shelves made again";
 const char* const FOLDERS_DIFFER = "the folders' games as read differ from the ones shown: the shelves made again";
 
-Game make_game(const char* store, const char* id, const char* name) {
-    Game g;
-    memset(&g, 0, sizeof g);
-    COPY_FIELD(g.store, store);
-    COPY_FIELD(g.id, id);
-    COPY_FIELD(g.name, name);
-    return g;
-}
 
 // A store that Sofabay starts by its own program, with play time kept in playtime.txt.
 int own_program_store(Game* list, int count, int max) {

@@ -43,14 +43,6 @@ std::string wait_for_file(const std::string& path) {
     return "";
 }
 
-Game make_game(const char* store, const char* id, const char* name) {
-    Game g;
-    memset(&g, 0, sizeof g);
-    COPY_FIELD(g.store, store);
-    COPY_FIELD(g.id, id);
-    COPY_FIELD(g.name, name);
-    return g;
-}
 
 const char* no_catalogue_name(const char*) { return nullptr; }
 const char* catalogue_name(const char*) { return "RetroArch"; }

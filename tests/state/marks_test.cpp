@@ -14,14 +14,6 @@
 
 namespace {
 
-Game make_game(const char* store, const char* id, const char* name) {
-    Game g;
-    memset(&g, 0, sizeof g);
-    COPY_FIELD(g.store, store);
-    COPY_FIELD(g.id, id);
-    COPY_FIELD(g.name, name);
-    return g;
-}
 
 }  // namespace
 

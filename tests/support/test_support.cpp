@@ -110,3 +110,12 @@ std::string lay_steam_fixture(const std::string& dest) {
     file_set_modified((steam + "/userdata/222/config/localconfig.vdf").c_str(), now - 60);
     return steam;
 }
+
+Game make_game(const char* store, const char* id, const char* name) {
+    Game g;
+    memset(&g, 0, sizeof g);
+    COPY_FIELD(g.store, store);
+    COPY_FIELD(g.id, id);
+    COPY_FIELD(g.name, name);
+    return g;
+}

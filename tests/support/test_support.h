@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "library/game.h"
+
 // The fixtures folder, as the program under test sees it ("Z:/..." under Wine).
 std::string fixture_path(const char* relative);
 // A fresh empty scratch folder for one test, forward slashes, removed by nobody (left for a look).
@@ -19,3 +21,6 @@ bool copy_tree(const std::string& from, const std::string& to);
 // older one a day older) and dest/SteamLibrary2, with libraryfolders.vdf naming the second
 // library with doubled backslashes and a third folder that does not exist. Returns dest/Steam.
 std::string lay_steam_fixture(const std::string& dest);
+
+// A zeroed game record with its store, id and name.
+Game make_game(const char* store, const char* id, const char* name);

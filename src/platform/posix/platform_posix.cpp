@@ -84,21 +84,8 @@ FileInfo file_info(const char* path) {
     return info;
 }
 
-void make_folders(const char* path) {
-    char buffer[268];
-    size_t n = strlen(path);
-    if (n > 267) n = 267;
-    memcpy(buffer, path, n);
-    buffer[n] = 0;
-    for (size_t i = 3; i < n; i++) {
-        if (buffer[i] == '/' || buffer[i] == '\\') {
-            char keep = buffer[i];
-            buffer[i] = 0;
-            mkdir(fix_slashes(buffer).c_str(), 0755);
-            buffer[i] = keep;
-        }
-    }
-    mkdir(fix_slashes(buffer).c_str(), 0755);
+bool create_folder(const char* path) {
+    return mkdir(fix_slashes(path).c_str(), 0755) == 0;
 }
 
 FILE* open_file(const char* path, const char* mode) {

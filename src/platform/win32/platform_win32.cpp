@@ -81,21 +81,8 @@ FileInfo file_info(const char* path) {
     return info;
 }
 
-void make_folders(const char* path) {
-    char buffer[268];
-    size_t n = strlen(path);
-    if (n > 267) n = 267;
-    memcpy(buffer, path, n);
-    buffer[n] = 0;
-    for (size_t i = 3; i < n; i++) {
-        if (buffer[i] == '/' || buffer[i] == '\\') {
-            char keep = buffer[i];
-            buffer[i] = 0;
-            CreateDirectoryA(buffer, nullptr);
-            buffer[i] = keep;
-        }
-    }
-    CreateDirectoryA(buffer, nullptr);
+bool create_folder(const char* path) {
+    return CreateDirectoryA(path, nullptr) != 0;
 }
 
 FILE* open_file(const char* path, const char* mode) {
