@@ -298,6 +298,17 @@ static bool any_input(const InputFrame* in) {
 
 static void draw_home(AppState* app, double now, double dt, int64_t wall, const char* clock_text);
 
+// The focused game follows the current shelf; a change restarts the hero's and backdrop's fades.
+static void note_focus(AppState* app, double now) {
+    HomeState* h = &app->home;
+    int f = shelf_focused_game(app);
+    if (f == h->focused_game) return;
+    h->previous_focused_game = h->focused_game;
+    h->focused_game = f;
+    h->focus_changed_at = now;
+    h->last_activity_at = now;
+}
+
 void update_frame(AppState* app, double now, double dt, const InputFrame* input, double wall_seconds,
                   const char* clock_text) {
     HomeState* h = &app->home;
@@ -306,13 +317,12 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
     if (input) in = *input;
     h->last_pointer_frame = now;
 
-    // 1. The pointer, against the regions drawn last frame; then the list starts afresh.
+    // The pointer hits the regions drawn last frame; then the list starts afresh for this one.
     bool pointer_used = in.pointer_moved || in.click || in.wheel || in.right_click;
     if (pointer_used && h->dim_level <= 0.5f) pointer_to_buttons(app, &in, now);
     h->hits.count = 0;
     if (in.pointer_moved) h->last_input_at = h->last_activity_at = now;
 
-    // 2-3. The device for the hints, and the time of the last input.
     if (in.device) h->device = in.device;
     if (any_input(&in)) {
         h->last_input_at = h->last_activity_at = now;
@@ -320,7 +330,6 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
     }
     if (in.connected || in.disconnected) h->last_activity_at = now;
 
-    // 4. Controllers coming and going.
     if (in.connected) {
         show_home_notice(app, in.connected == 'p' ? "PlayStation controller connected" : "Controller connected", now);
         sound(app, SOUND_SELECT);
@@ -329,38 +338,24 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
         sound(app, SOUND_BACK);
     }
 
-    // 7. Route the input to the topmost open screen.
+    // Only the topmost open screen gets the frame's input.
     if (h->shelves_screen.open)
         shelves_screen_input(app, &in, now);
     else
         home_input(app, &in, now);
 
-    // 8. Back dismisses the launch message.
     if (in.back && launch_showing(app, now)) app->launch.launch_at = -9;
 
     if (app->launch.battle_net.game >= 0)
         battle_net_retry_update(&app->launch, app->library.games, app->library.count, now);
 
-    // 10. The focused game.
-    int f = shelf_focused_game(app);
-    if (f != h->focused_game) {
-        h->previous_focused_game = h->focused_game;
-        h->focused_game = f;
-        h->focus_changed_at = now;
-        h->last_activity_at = now;
-    }
+    note_focus(app, now);
 
-    // 11-12. Results of a library scan, and the quiet refresh of the shelves.
+    // Shelves are made again only while the user isn't touching anything.
     poll_scan(app);
     bool quiet = !h->shelves_screen.open && !launch_showing(app, now);
     shelves_idle_refresh(app, quiet, now, h->last_input_at);
-    f = shelf_focused_game(app);
-    if (f != h->focused_game) {
-        h->previous_focused_game = h->focused_game;
-        h->focused_game = f;
-        h->focus_changed_at = now;
-        h->last_activity_at = now;
-    }
+    note_focus(app, now);
     if (app->options.bench) log_focus(app);
     if (h->last_shelf_count != app->shelves.shelf_count) {
         h->last_shelf_count = app->shelves.shelf_count;
@@ -368,7 +363,6 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
         if (h->shelves_screen.open && app->shelves.shelf_count < 2) shelves_screen_close(app, now);
     }
 
-    // 15. Draw.
     draw_home(app, now, dt, (int64_t)wall_seconds, clock_text);
     if (h->notice_text[0] && now - h->notice_at < 4.0) h->last_activity_at = now;
 }
