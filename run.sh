@@ -15,7 +15,13 @@ if [[ -z ${DISPLAY:-} ]]; then
   echo "run: no display here, so the launcher runs on the virtual screen $DISPLAY"
 fi
 if [[ -z ${SOFA_STEAM:-} && ! -d "$WINEPREFIX/drive_c/Program Files (x86)/Steam/steamapps" ]]; then
-  export SOFA_STEAM="Z:$ROOT/tests/fixtures/steam"
-  echo "run: no Steam here, so the sample library in tests/fixtures/steam is shown"
+  SOFA_STEAM=$(bash "$ROOT/scripts/lay_steam_fixture.sh" "$BUILD/sample-stores")
+  export SOFA_STEAM
+  echo "run: no Steam here, so a sample library made from tests/fixtures is shown"
 fi
-wine "$ROOT/dist/sofabay.exe" --window "$@"
+# The launcher keeps its files beside itself: run a copy, so that dist/ stays as a user unzips it
+# and the settings, marks and play time of earlier runs are kept.
+mkdir -p "$BUILD/run"
+cp -r "$ROOT/dist/." "$BUILD/run/"
+echo "run: its files and launcher.log are in $BUILD/run"
+wine "$BUILD/run/sofabay.exe" --window "$@"
