@@ -957,7 +957,7 @@ static void draw_row(AppState* app, double now, double dt) {
 
     // The letter badge while scrolling fast through a shelf sorted by name.
     float la = letter_badge_alpha(&h->motion, shelf->by_name != 0, now);
-    const Game* fg = game_at(app, shelf->items[shelf->focus]);
+    const Game* fg = shelf->focus >= 0 && shelf->focus < n ? game_at(app, shelf->items[shelf->focus]) : nullptr;
     if (la > 0 && fg) {
         char letter[5];
         letter_badge_text(fg->name, letter);
