@@ -63,6 +63,16 @@ appid=$(sed -n 's/.*"appid"[[:space:]]*"\([0-9]*\)".*/\1/p' "$manifest" | head -
 [[ $link == "steam://rungameid/$appid" ]] || fail "the focused game $name ($appid) was not the one started: $link"
 ((result > 32)) || fail "the shell refused $link ($result)"
 
+# The pointer: a click on the second cover focuses it, a second click starts it.
+app=$(fresh_dist pointer)
+run_launcher "$app" --bench 4 --press 2@404:800,2.8@404:800
+log="$app/launcher.log"
+second=$(grep '^focus: ' "$log" | sed -n 2p | sed 's/^focus: "\(.*\)" on .*/\1/')
+[[ -n $second ]] || fail "a click on the second cover did not focus it"
+manifest=$(grep -l "\"name\"[[:space:]]*\"$second\"" "$SOFA_FIXTURES_DIR"/steam*/steamapps/*.acf | head -n 1)
+appid=$(sed -n 's/.*"appid"[[:space:]]*"\([0-9]*\)".*/\1/p' "$manifest" | head -n 1)
+expect_line "$log" "^open steam://rungameid/$appid: " "a click on the focused cover starts $second"
+
 # Quit: Escape twice within 1.5 s ends the run long before its bench time.
 app=$(fresh_dist quit)
 began=$(date +%s)
