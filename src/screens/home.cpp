@@ -353,6 +353,10 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
 
     // Shelves are made again only while the user isn't touching anything.
     poll_scan(app);
+    if (app->scan.pending_notice[0]) {
+        show_home_notice(app, app->scan.pending_notice, now);
+        app->scan.pending_notice[0] = 0;
+    }
     bool quiet = !h->shelves_screen.open && !launch_showing(app, now);
     shelves_idle_refresh(app, quiet, now, h->last_input_at);
     note_focus(app, now);

@@ -9,6 +9,8 @@ source "$(dirname "$0")/lib.sh"
 wine reg add 'HKCR\steam' /ve /d "URL:steam" /f >/dev/null 2>&1 </dev/null
 wine reg add 'HKCR\steam' /v "URL Protocol" /d "" /f >/dev/null 2>&1 </dev/null
 wine reg add 'HKCR\steam\shell\open\command' /ve /d 'rundll32.exe' /f >/dev/null 2>&1 </dev/null
+# The prefix is shared by the other tests: take the handler away again at the end.
+trap 'wine reg delete "HKCR\steam" /f >/dev/null 2>&1 </dev/null || true; e2e_cleanup' EXIT
 
 # Runs the launcher in the background and takes screenshots at times after its first frame.
 # run_with_shots DIR "t:name ..." ARGS...
