@@ -117,12 +117,13 @@ TEST(Environment, ValuesLengthsAndAbsence) {
 TEST(Time, ClocksMoveForward) {
     int64_t a = hires_counter();
     uint64_t ta = tick_ms();
-    sleep_ms(20);
+    sleep_ms(60);
     int64_t b = hires_counter();
     EXPECT_GT(b, a);
     EXPECT_GT(hires_frequency(), 0);
-    EXPECT_GE((double)(b - a) / hires_frequency(), 0.015);
-    EXPECT_GE(tick_ms(), ta + 10);
+    EXPECT_GE((double)(b - a) / hires_frequency(), 0.05);
+    // The tick count moves in steps of the system timer (about 16 ms on Windows).
+    EXPECT_GE(tick_ms(), ta + 30);
     LocalTime t = local_time();
     EXPECT_GE(t.year, 2024);
     EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60);
