@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${SOFA_BUILD_ROOT:-$ROOT/build}
 JOBS=${SOFA_JOBS:-$(nproc)}
 
-PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
+PACKAGES=(cmake ninja-build g++ clang bc libclang-rt-14-dev googletest libgtest-dev
   g++-mingw-w64-x86-64 mingw-w64-tools wine64 xvfb x11-apps imagemagick
   woff2 python3-fonttools libstb-dev fonts-dejavu-core nodejs npm ca-certificates)
 

@@ -51,4 +51,12 @@ run_launcher "$app2" --bench 1
 [[ -f $app2/launcher.log ]] && expect_line "$app2/launcher.log" "^closed$" "a bench instance runs beside the first"
 [[ -f $app2/launcher.log ]] || fail "a bench instance did not run beside the first"
 wait "$first_pid" || fail "the first instance ended badly"
+
+# Without its assets (no fonts, logo or sounds) the launcher still starts, draws and ends.
+bare=$(fresh_dist bare)
+rm -rf "$bare/assets"
+run_launcher "$bare" --window --bench 2
+[[ $RUN_STATUS == 0 ]] || fail "a run without assets ended with $RUN_STATUS"
+expect_line "$bare/launcher.log" "^first frame [0-9]+ ms after starting" "a run without assets draws its first frame"
+expect_line "$bare/launcher.log" "^closed$" "a run without assets ends normally"
 e2e_finish
