@@ -4,10 +4,7 @@
 # Extra arguments go to the launcher, e.g. ./run.sh --mute
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-install_packages
-build_native
-build_assets
-build_windows
+build_all
 wine_env
 trap 'xvfb_stop' EXIT
 if [[ -z ${DISPLAY:-} ]]; then

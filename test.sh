@@ -4,10 +4,7 @@
 # end-to-end runs of dist/sofabay.exe on a virtual screen, and a short run of each fuzzer.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-install_packages
-build_native
-build_assets
-build_windows
+build_all
 
 status=0
 echo "== native tests"

@@ -44,6 +44,14 @@ build_windows() {
   ninja -C "$BUILD/win" -j "$JOBS"
 }
 
+# Everything the two commands need before they run anything.
+build_all() {
+  install_packages
+  build_native
+  build_assets
+  build_windows
+}
+
 # Wine: a prefix of the project's own, no Mono/Gecko dialogs, quiet.
 wine_env() {
   export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
