@@ -478,12 +478,15 @@ static void ps_search(InputState* state, double t) {
 static uint32_t poll_ps(InputState* state, double t, bool active) {
     ps_search(state, t);
     bool present = state->ps_connected.load();
-    uint32_t held = 0;
+    uint32_t held = 0, previous = state->ps_last_state;
     if (present) {
         state->ps_last_state = state->ps_state.load();
         held = ps_held(state->ps_last_state);
     }
-    return pad_step(&state->ps, present, active, held, t);
+    uint32_t fired = pad_step(&state->ps, present, active, held, t);
+    // Each trigger is a button of its own: R2 pressed while L2 is held is a press too.
+    if (present && active && (state->ps_last_state & ~previous & (PS_L2 | PS_R2))) fired |= PAD_TRIGGER;
+    return fired;
 }
 
 // ---------------------------------------------------------------------------------------------

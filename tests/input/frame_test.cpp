@@ -497,6 +497,19 @@ TEST(PlayStationPad, UsbPadLogsNoFullReportLine) {
     EXPECT_EQ(log, "controller: DualSense (054c:0ce6), USB, report 64 bytes\n");
 }
 
+TEST(PlayStationPad, SecondTriggerPressedWhileTheFirstIsHeldFires) {
+    Rig rig;
+    rig.plug_dualsense(false);
+    rig.turn(3.0);
+    rig.dualsense(DS_IDLE, 0x04);  // L2
+    EXPECT_EQ(flags(rig.turn(3.1)), "trigger");
+    EXPECT_EQ(flags(rig.turn(3.2)), "") << "held L2 fires once";
+    rig.dualsense(DS_IDLE, 0x0c);  // R2 pressed, L2 still held
+    EXPECT_EQ(flags(rig.turn(3.3)), "trigger");
+    rig.dualsense(DS_IDLE, 0x08);  // L2 let go, R2 held
+    EXPECT_EQ(flags(rig.turn(3.4)), "");
+}
+
 TEST(ActivePad, TheOtherPadIsIgnoredUntilTheActiveOneIsStillForASecond) {
     Rig rig;
     rig.xinput(0, 0);
