@@ -178,7 +178,8 @@ static GlyphEntry* glyph_slot(Font* font, int code_point, uint32_t colour, int s
 static void glyph_make(Font* font, GlyphEntry* e, int glyph, float device_size, uint32_t colour) {
     float s = device_size / (float)(font->ascender - font->descender);
     int bx0, by0, bx1, by1;
-    if (!stbtt_GetGlyphBox(&font->info, glyph, &bx0, &by0, &bx1, &by1)) {
+    // Glyph 0 stands for a character the face lacks: its fallback box is not drawn.
+    if (glyph == 0 || !stbtt_GetGlyphBox(&font->info, glyph, &bx0, &by0, &bx1, &by1)) {
         e->made = e->blank = true;
         return;
     }
@@ -338,8 +339,12 @@ static size_t longest_fitting_start(const FitProbe* probe, const char* text, siz
         size_t mid = (lo + hi + 1) / 2;
         size_t candidate = char_start(text, mid);
         if (candidate <= lo) {
-            hi = mid - 1;
-        } else if (probe_fits(probe, text, candidate)) {
+            // Inside the character at lo: the next character start is the one left to try.
+            candidate = mid;
+            while (candidate < length && ((unsigned char)text[candidate] & 0xC0) == 0x80) candidate++;
+            if (candidate > hi) break;
+        }
+        if (probe_fits(probe, text, candidate)) {
             lo = candidate;
         } else {
             hi = candidate - 1;
@@ -356,7 +361,7 @@ void fit_text(Font* font, float size, const char* text, float width, char* out, 
     snprintf(source, sizeof source, "%s", text);
     size_t length = strlen(source);
     // A text longer than the buffer is cut on a character start, never inside a character.
-    if (strlen(text) > length) length = char_start(source, length - 1);
+    if (strlen(text) > length) length = char_start(text, length);
     source[length] = 0;
     if (measure_text(font, size, source) <= width) {
         snprintf(out, capacity, "%s", source);

@@ -66,6 +66,12 @@ TEST_F(TextFixture, BrokenUtf8DrawsTheReplacementAndGoesOn) {
     EXPECT_EQ(quads_of([&] { draw_text(font, 30, 0, 0, 0xffffffff, "a\xC3(b"); }), 4);
 }
 
+TEST_F(TextFixture, ACharacterTheFaceLacksDrawsNothing) {
+    // DejaVu Sans has no CJK glyphs: U+4E2D would otherwise come out as the face's fallback box.
+    EXPECT_EQ(quads_of([&] { draw_text(font, 30, 0, 0, 0xffffffff, "a\xE4\xB8\xADz"); }), 2);
+    EXPECT_GT(measure_text(font, 30, "a\xE4\xB8\xADz"), measure_text(font, 30, "az"));
+}
+
 TEST_F(TextFixture, FitTextKeepsWhatFitsAndCutsTheRestWithDots) {
     char out[FIT_TEXT_BUFFER];
     fit_text(font, 30, "Short", 500, out, sizeof out);
@@ -92,6 +98,37 @@ TEST_F(TextFixture, FitTextKeepsWhatFitsAndCutsTheRestWithDots) {
 
     fit_text(font, 30, "W", 1, out, sizeof out);  // under two bytes: an empty start
     EXPECT_STREQ(out, "...");
+}
+
+TEST_F(TextFixture, FitTextFindsTheLongestStartOfMultiByteText) {
+    // Two- and three-byte characters: every probe that lands inside a character must still let
+    // the search reach the next character start.
+    const char* texts[] = {"\xC3\xA9t\xC3\xA9 \xC3\xA0 \xC3\x89vian \xC3\xA7\xC3\xA0 et l\xC3\xA0-bas",
+                           "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                           "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"};
+    for (const char* text : texts) {
+        size_t length = strlen(text);
+        for (float width = 20; width < measure_text(font, 30, text); width += 3) {
+            // The longest start on a character boundary, found by trying every one.
+            size_t best = 0;
+            for (size_t n = 1; n <= length; n++) {
+                if (n < length && ((unsigned char)text[n] & 0xC0) == 0x80) continue;
+                std::string probe = std::string(text, n) + "...";
+                if (measure_text(font, 30, probe.c_str()) <= width) best = n;
+            }
+            while (best > 0 && text[best - 1] == ' ') best--;
+            char out[FIT_TEXT_BUFFER];
+            fit_text(font, 30, text, width, out, sizeof out);
+            EXPECT_EQ(std::string(out), std::string(text, best) + "...") << "width " << width;
+        }
+    }
+}
+
+TEST_F(TextFixture, FitTextKeepsAllOfTheFirst299Bytes) {
+    std::string text(400, 'i');
+    char out[FIT_TEXT_BUFFER];
+    fit_text(font, 10, text.c_str(), 100000, out, sizeof out);
+    EXPECT_EQ(strlen(out), 299u);
 }
 
 TEST_F(TextFixture, WrapThreeWordsIntoTwoLinesWithDotsWhenOneIsShown) {
