@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/log.h"
 #include "platform/platform.h"
 
 static const char* const SOUND_NAMES[SOUND_COUNT] = {"move",   "shelf", "select", "back",
@@ -34,7 +35,7 @@ static uint16_t u16le(const unsigned char* p) {
 }
 
 // Null when the bytes are a RIFF WAVE file whose format the system player takes and whose
-// samples all lie inside the file; otherwise what is wrong with it.
+// samples all lie inside the file; otherwise what is wrong with it, for the log.
 static const char* wav_problem(const unsigned char* d, size_t size) {
     if (size < 12 || memcmp(d, "RIFF", 4) != 0 || memcmp(d + 8, "WAVE", 4) != 0)
         return "not a RIFF WAVE file";
@@ -79,18 +80,30 @@ static void clear_table() {
     }
 }
 
-static bool load_one(const char* path, SoundEntry* out) {
+static bool load_one(const char* path, const char* name, SoundEntry* out) {
     FileInfo info = file_info(path);
-    if (!info.exists || info.is_folder) return false;
-    if (info.size < SOUND_MIN_BYTES || info.size > SOUND_MAX_BYTES) return false;
+    if (!info.exists || info.is_folder) {
+        log_line("sound %s: %s is missing", name, path);
+        return false;
+    }
+    if (info.size < SOUND_MIN_BYTES || info.size > SOUND_MAX_BYTES) {
+        log_line("sound %s: %s is %lld bytes, outside %d to %d", name, path, (long long)info.size,
+                 SOUND_MIN_BYTES, SOUND_MAX_BYTES);
+        return false;
+    }
     size_t size = (size_t)info.size;
     unsigned char* data = (unsigned char*)malloc(size);
     FILE* f = data ? open_file(path, "rb") : nullptr;
     size_t got = f ? fread(data, 1, size, f) : 0;
     if (f) fclose(f);
-    // The player reads chunk sizes from the bytes themselves, so a damaged file could take it
-    // past the end of the buffer.
-    if (got != size || wav_problem(data, size)) {
+    if (got != size) {
+        log_line("sound %s: %s could not be read whole", name, path);
+        free(data);
+        return false;
+    }
+    const char* problem = wav_problem(data, size);
+    if (problem) {
+        log_line("sound %s: %s is not played: %s", name, path, problem);
         free(data);
         return false;
     }
@@ -106,8 +119,9 @@ int load_sounds(const char* assets_dir, bool mute) {
     for (int i = 0; i < SOUND_COUNT; ++i) {
         char path[400];
         snprintf(path, sizeof path, "%s/sounds/%s.wav", assets_dir, SOUND_NAMES[i]);
-        if (load_one(path, &sounds.entries[i])) loaded++;
+        if (load_one(path, SOUND_NAMES[i], &sounds.entries[i])) loaded++;
     }
+    log_line("sounds: %d of %d loaded%s", loaded, (int)SOUND_COUNT, mute ? ", muted" : "");
     return loaded;
 }
 

@@ -21,7 +21,7 @@ enum { SOUND_MIN_BYTES = 45, SOUND_MAX_BYTES = 1048575 };
 
 // Fills the table from "%s/sounds/%s.wav" of the assets folder, in table order, replacing what
 // an earlier call loaded. A missing, mis-sized, truncated or damaged file leaves its sound
-// silent, without a log line. `mute` ("--mute") silences every later play_sound. Returns the number
+// silent and is logged. `mute` ("--mute") silences every later play_sound. Returns the number
 // of sounds loaded.
 int load_sounds(const char* assets_dir, bool mute);
 

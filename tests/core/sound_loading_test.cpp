@@ -1,4 +1,4 @@
-// The sound table: which files are kept (the others stay silent, without a log line), and when a
+// The sound table: which files are kept, what is logged for the ones that are not, and when a
 // sound is held back (mute, the setting, no data).
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct LogCapture {
     std::string text() { return read_test_file(path); }
 };
 
-TEST(Sounds, KeepsOnlyWholePlayableFilesOfTheAllowedSizeAndLogsNothingForTheRest) {
+TEST(Sounds, KeepsOnlyWholePlayableFilesOfTheAllowedSizeAndLogsTheRest) {
     std::string assets = scratch_folder("sounds");
     std::string dir = assets + "/sounds/";
     ASSERT_EQ(wav(1).size(), 45u);
@@ -45,18 +45,33 @@ TEST(Sounds, KeepsOnlyWholePlayableFilesOfTheAllowedSizeAndLogsNothingForTheRest
     struct Case {
         int index;
         size_t size;
+        const char* logged;
     } cases[] = {
-        {SOUND_MOVE, 45},  {SOUND_SHELF, 0},          {SOUND_SELECT, 0}, {SOUND_BACK, 0},
-        {SOUND_TOGGLE, 0}, {SOUND_START, 22050 + 44}, {SOUND_EDGE, 0},
+        {SOUND_MOVE, 45, nullptr},
+        {SOUND_SHELF, 0, "sound shelf: "},
+        {SOUND_SELECT, 0, "sound select: "},
+        {SOUND_BACK, 0, "sound back: "},
+        {SOUND_TOGGLE, 0, "sound toggle: "},
+        {SOUND_START, 22050 + 44, nullptr},
+        {SOUND_EDGE, 0, "sound edge: "},
     };
+    std::string text = log.text();
     for (const Case& c : cases) {
         size_t size = 99;
         const unsigned char* data = sound_data(c.index, &size);
         EXPECT_EQ(size, c.size) << sound_name(c.index);
         EXPECT_EQ(data != nullptr, c.size != 0) << sound_name(c.index);
+        if (c.logged)
+            EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find(std::string("sound ") + sound_name(c.index) + ":"), std::string::npos) << text;
     }
-    // Sound files that are missing or unfit are left silent without a word in the log.
-    EXPECT_EQ(log.text(), "");
+    EXPECT_NE(text.find("shelf.wav is 44 bytes, outside 45 to 1048575"), std::string::npos) << text;
+    EXPECT_NE(text.find("select.wav is not played: it is cut short"), std::string::npos) << text;
+    EXPECT_NE(text.find("back.wav is not played: not a RIFF WAVE file"), std::string::npos) << text;
+    EXPECT_NE(text.find("toggle.wav is missing"), std::string::npos) << text;
+    EXPECT_NE(text.find("edge.wav is 1048576 bytes"), std::string::npos) << text;
+    EXPECT_NE(text.find("sounds: 2 of 7 loaded"), std::string::npos) << text;
     EXPECT_EQ(sound_data(7, nullptr), nullptr);
     EXPECT_EQ(sound_data(-1, nullptr), nullptr);
 
