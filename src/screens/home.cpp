@@ -135,10 +135,8 @@ static void start_focused(AppState* app, int game, double now) {
 }
 
 static void go_to(AppState* app, int shelf, double now) {
-    if (go_to_shelf(app, shelf, now)) {
-        sound(app, SOUND_SHELF);
-        app->home.motion.move_at = -9;
-    }
+    // go_to_shelf plays "shelf" itself.
+    if (go_to_shelf(app, shelf, now)) app->home.motion.move_at = -9;
 }
 
 // ---- pointer --------------------------------------------------------------------------------------
@@ -246,8 +244,7 @@ static void home_input(AppState* app, const InputFrame* in, double now) {
             show_home_notice(app, was ? "Taken out of Favourites" : "Added to Favourites", now);
             build_shelves(app, "", "", false);
         }
-    }
-    if (in->escape && home_escape(&h->escape_at, now)) {
+    } else if (in->escape && home_escape(&h->escape_at, now)) {
         h->quit_requested = true;
         log_line("quit: Escape twice");
     }
@@ -817,7 +814,8 @@ static void draw_row(AppState* app, double now, double dt) {
     int first, end;
     row_visible_range(n, shelf->scroll, &first, &end);
     float k = ease_factor(16, dt);
-    for (int i = first; i < end; i++) {
+    // Every cover of the row eases, not only those on screen, so none comes back into view enlarged.
+    for (int i = 0; i < n; i++) {
         int g = shelf->items[i];
         if (g < 0 || g >= MAX_GAMES) continue;
         float want = i == shelf->focus ? 1.0f : 0.0f;

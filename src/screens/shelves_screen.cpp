@@ -66,8 +66,7 @@ void shelves_screen_input(AppState* app, const InputFrame* in, double now) {
         if (s->selection == app->shelves.current_shelf) {
             sound(app, SOUND_SELECT);
         } else if (go_to_shelf(app, s->selection, now)) {
-            sound(app, SOUND_SHELF);
-            app->home.motion.move_at = -9;
+            app->home.motion.move_at = -9;  // go_to_shelf plays "shelf" itself
         }
     } else if (v == SHELVES_CLOSE) {
         shelves_screen_close(app, now);

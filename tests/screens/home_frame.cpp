@@ -233,3 +233,29 @@ TEST_F(HomeFixture, ClickingAShelfTabGoesToThatShelf) {
     click(tab->x + 5, tab->y + 5);
     EXPECT_EQ(app->shelves.current_shelf, 1);
 }
+
+TEST_F(HomeFixture, EscapeWithAnEarlierActionButtonDoesNotCountTowardQuit) {
+    make(12, 3);
+    int game = app->home.focused_game;
+    press("XE");  // X comes first among the action buttons: only it acts
+    EXPECT_EQ(app->shelves.is_favourite[game], 1);
+    EXPECT_EQ(app->home.escape_at, 0.0);
+    press("HE");  // so does the trigger
+    EXPECT_TRUE(app->home.shelves_screen.open);
+    press("B");
+    press("E", 0.2);
+    EXPECT_FALSE(home_quit_requested(app));
+}
+
+TEST_F(HomeFixture, CoverFocusFadesForCoversOffScreen) {
+    make(30, 30);
+    ASSERT_STREQ(shelf().title, "Continue playing");
+    int game = app->home.focused_game;
+    for (int i = 0; i < 10; i++) frame({});
+    EXPECT_GT(app->shelves.cover_focus[game], 0.9f);
+    press("D");  // on "All games" the game stands last, far off screen
+    ASSERT_STREQ(shelf().title, "All games");
+    ASSERT_EQ(shelf().items[29], game);
+    for (int i = 0; i < 10; i++) frame({});
+    EXPECT_LT(app->shelves.cover_focus[game], 0.05f);
+}
