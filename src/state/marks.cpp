@@ -94,7 +94,8 @@ void load_marks(Marks* marks, const char* data_dir) {
 }
 
 bool save_marks(const Marks* marks) {
-    size_t room = (size_t)marks->count * sizeof(Mark) + 1;
+    // A full line holds five separators besides its texts: one byte more than a Mark.
+    size_t room = (size_t)marks->count * (sizeof(Mark) + 8) + 1;
     char* text = (char*)malloc(room);
     if (!text) {
         log_line("marks not written to %s: out of memory; the old file stays", marks->path);
@@ -269,7 +270,10 @@ void record_session(AppState* app, const char* store, const char* id, int64_t se
         int p = find_play_time(&app->play_times, id, true);
         if (p >= 0) {
             PlayTime* entry = &app->play_times.entries[p];
-            if (seconds > 0) entry->minutes += (int32_t)((seconds + 30) / 60);
+            // Kept within int32 so that a damaged file or a wild clock can't overflow the minutes.
+            int64_t minutes = entry->minutes;
+            if (seconds > 0) minutes += (seconds > INT32_MAX ? INT32_MAX : seconds + 30) / 60;
+            entry->minutes = minutes > INT32_MAX ? INT32_MAX : (int32_t)minutes;
             entry->last_played = wall_seconds();
             save_play_times(&app->play_times);
         }

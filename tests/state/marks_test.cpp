@@ -51,6 +51,25 @@ TEST(Marks, RoundTripWithTabsAndLineBreaksInTexts) {
     EXPECT_EQ(find_mark(back.get(), 'c', "Steam", "10"), 1);
 }
 
+TEST(Marks, MarksWithEveryFieldFullAreSavedWhole) {
+    std::string dir = scratch_folder("marks_full_fields");
+    std::unique_ptr<Marks> m(new Marks());
+    load_marks(m.get(), dir.c_str());
+    std::string store(11, 'S'), text(71, 't'), text2(127, 'u');
+    std::string expected;
+    for (char c : {'a', 'b'}) {
+        std::string id(95, c);
+        Game g = make_game(store.c_str(), id.c_str(), "G");
+        ASSERT_TRUE(set_mark(m.get(), 'n', &g, text.c_str(), text2.c_str()));
+        expected += "n\t" + store + "\t" + id + "\t" + text + "\t" + text2 + "\n";
+    }
+    EXPECT_EQ(read_test_file(dir + "/marks.txt"), expected);
+    std::unique_ptr<Marks> back(new Marks());
+    load_marks(back.get(), dir.c_str());
+    ASSERT_EQ(back->count, 2);
+    EXPECT_EQ(std::string(back->marks[1].text2), text2);
+}
+
 TEST(Marks, DamagedLinesArePassedOverWithoutLosingTheRest) {
     std::string dir = scratch_folder("marks_damaged");
     write_test_file(dir + "/marks.txt",
@@ -202,4 +221,19 @@ TEST_F(Sessions, AStoreLinkGameLeavesPlaytimeAlone) {
     wait_for_scan();
     EXPECT_EQ(find_play_time(&app->play_times, "10", false), -1);
     EXPECT_FALSE(path_exists((dir + "/playtime.txt").c_str()));
+}
+
+TEST_F(Sessions, PlayTimeAtItsLimitStaysThere) {
+    Game g = make_game("GOG", "x1", "Own Program");
+    COPY_FIELD(g.program_path, "D:/Games/own.exe");
+    show(g);
+    int p = find_play_time(&app->play_times, "x1", true);
+    ASSERT_GE(p, 0);
+    app->play_times.entries[p].minutes = INT32_MAX;
+    record_session(app.get(), "GOG", "x1", 600);
+    wait_for_scan();
+    EXPECT_EQ(app->play_times.entries[p].minutes, INT32_MAX);
+    record_session(app.get(), "GOG", "x1", INT64_MAX);
+    wait_for_scan();
+    EXPECT_EQ(app->play_times.entries[p].minutes, INT32_MAX);
 }
