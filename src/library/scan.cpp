@@ -17,6 +17,7 @@
 
 enum { LOGGED_FOLDER_GAMES = 40 };
 
+static StoreScanner g_epic;
 static const StoreScannerEntry* g_scanners;
 static int g_scanner_count;
 static FolderScan g_folder_scan;
@@ -25,6 +26,8 @@ void set_store_scanners(const StoreScannerEntry* table, int count) {
     g_scanners = table;
     g_scanner_count = table ? count : 0;
 }
+
+void set_epic_scanner(StoreScanner scan) { g_epic = scan; }
 
 void set_folder_scan(FolderScan scan) { g_folder_scan = scan; }
 
@@ -41,6 +44,13 @@ int scan_stores(Game* list, int max, char* summary, size_t width) {
     int count = scan_steam(list, max, summary, width);
     if (count < 0) count = 0;
     if (count > max) count = max;
+    int before_epic = count;
+    if (g_epic) {
+        count = g_epic(list, count, max);
+        if (count > max) count = max;
+        if (count < before_epic) count = before_epic;
+    }
+    append_text(summary, width, "; %s: %d game(s)", "Epic", count - before_epic);  // even when 0
     for (int i = 0; i < g_scanner_count; i++) {
         int before = count;
         count = g_scanners[i].scan(list, count, max);
@@ -383,7 +393,7 @@ bool library_startup(AppState* app) {
     scan->scan_lists = lib->folder_games && lib->store_scan && lib->folder_scan;
     if (!shelves_init(&app->shelves)) log_line("no room for the games' details: no genre or controller shelves");
 
-    if (read_library_cache(app) && lib->count > 0) {
+    if (read_library_cache(app)) {
         apply_play_time(app);
         snprintf(scan->status_text, sizeof scan->status_text, "%d game(s) as last read, being read again", lib->count);
         build_shelves(app, "", "", true);

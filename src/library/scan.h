@@ -54,7 +54,9 @@ struct LibraryScan {
 
 // ---- plug-in points (later scanners add themselves; tests swap them) ------------------------
 
-// The scanners run after Steam (and Epic), in order. Empty until those scanners exist.
+// Epic runs right after Steam; null until its scanner exists (its summary then says 0 games).
+void set_epic_scanner(StoreScanner scan);
+// The scanners run after Steam and Epic, in order. Empty until those scanners exist.
 void set_store_scanners(const StoreScannerEntry* table, int count);
 // Null: no folder scan; the folders' summary is "your folders: none chosen".
 void set_folder_scan(FolderScan scan);
@@ -72,7 +74,7 @@ void library_shutdown(AppState* app);
 
 // Starts a scan thread, or remembers the request when one runs.
 void start_scan(AppState* app);
-// Runs Steam, then the scanner table, into one list; returns the count and writes the summary.
+// Runs Steam, Epic, then the scanner table, into one list; returns the count and writes the summary.
 int scan_stores(Game* list, int max, char* summary, size_t width);
 // Main loop, once per frame: takes finished results over; never waits but for the final join.
 void poll_scan(AppState* app);

@@ -37,6 +37,14 @@ int blocking_store(Game* list, int count, int max) {
     return count;
 }
 
+int one_epic_game(Game* list, int count, int max) {
+    if (count >= max) return count;
+    list[count] = make_game("Epic", "Fennel", "Fennel Fields");
+    return count + 1;
+}
+
+int no_games(Game* list, int count, int max) { return count; }
+
 int many_store_games(Game* list, int count, int max) {
     for (int i = 0; i < 2900 && count < max; i++) {
         std::string id = std::to_string(100000 + i);
@@ -72,6 +80,7 @@ class Scan : public ::testing::Test {
     void TearDown() override {
         stop();
         set_store_scanners(nullptr, 0);
+        set_epic_scanner(nullptr);
         set_folder_scan(nullptr);
         env_set("SOFA_STEAM", nullptr);
     }
@@ -225,7 +234,7 @@ TEST_F(Scan, FolderGamesBeyondRoomAreCachedButNotShown) {
     EXPECT_TRUE(logged("  PC: Folder 39 (D:/f39.exe)"));
     EXPECT_FALSE(logged("  PC: Folder 40 "));  // forty lines at most
     EXPECT_STREQ(app->scan.pending_notice, "200 new games found.");
-    EXPECT_STREQ(app->scan.status_text, "Steam isn't installed; GOG: 2900 game(s); your folders: 200 game(s) in 1 folder(s)");
+    EXPECT_STREQ(app->scan.status_text, "Steam isn't installed; Epic: 0 game(s); GOG: 2900 game(s); your folders: 200 game(s) in 1 folder(s)");
 
     start();
     EXPECT_EQ(app->library.count, MAX_GAMES);
@@ -276,4 +285,36 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     int focus = shelf_focused_game(app.get());
     ASSERT_GE(focus, 0);
     EXPECT_STREQ(lib->games[focus].name, "Amber Road");
+}
+
+TEST_F(Scan, TheStoresSummaryNamesEpicEvenWithNoEpicGames) {
+    env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
+    static const StoreScannerEntry table[] = {{"Xbox", no_games}, {"GOG", own_program_store}};
+    set_store_scanners(table, 2);
+    std::unique_ptr<Game[]> list(new Game[4]);
+    char summary[STORES_TEXT_WIDTH];
+    EXPECT_EQ(scan_stores(list.get(), 4, summary, sizeof summary), 1);
+    EXPECT_STREQ(summary, "Steam isn't installed; Epic: 0 game(s); GOG: 1 game(s)");
+
+    set_epic_scanner(one_epic_game);
+    EXPECT_EQ(scan_stores(list.get(), 4, summary, sizeof summary), 2);
+    EXPECT_STREQ(summary, "Steam isn't installed; Epic: 1 game(s); GOG: 1 game(s)");
+    EXPECT_STREQ(list[0].store, "Epic");
+    EXPECT_STREQ(list[1].store, "GOG");
+}
+
+TEST_F(Scan, AnEmptyLibraryFromTheCacheIsShownAndNotMadeAgain) {
+    env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
+    start();
+    wait();
+    EXPECT_EQ(cached_count(8), 0);
+    EXPECT_EQ(cached_count(12), 0);
+
+    start();
+    EXPECT_TRUE(app->scan.shown_once);
+    EXPECT_STREQ(app->scan.status_text, "0 game(s) as last read, being read again");
+    wait();
+    EXPECT_FALSE(logged(STORES_DIFFER)) << log();
+    EXPECT_FALSE(logged(FOLDERS_DIFFER));
+    EXPECT_FALSE(logged("library.cache written"));
 }
