@@ -63,9 +63,13 @@ enum : uint32_t {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
-bool input_frame_empty(const InputFrame* frame) {
-    static const InputFrame zero = {};
-    return memcmp(frame, &zero, sizeof zero) == 0;
+// Field by field: the record has padding, which a whole-record compare would read.
+bool input_frame_empty(const InputFrame* f) {
+    return !(f->up | f->down | f->left | f->right | f->confirm | f->back | f->button_y | f->menu | f->button_x |
+             f->page_left | f->page_right | f->view | f->trigger | f->erase | f->pointer_moved | f->click |
+             f->right_click | f->escape) &&
+           f->wheel == 0 && f->pointer_x == 0 && f->pointer_y == 0 && f->typed[0] == 0 && f->device == 0 &&
+           f->connected == 0 && f->disconnected == 0;
 }
 
 static void frame_type(InputFrame* frame, char c) {
