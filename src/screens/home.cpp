@@ -869,14 +869,12 @@ static void draw_row(AppState* app, double now, double dt) {
             if (focused) {
                 double st = now - h->focus_changed_at - 0.12;
                 if (st > 0 && st < 0.7) {
-                    float p = smooth_step(st / 0.7);
-                    float cw = ROW_COVER_W, band = cw * 0.42f;
-                    float bx = rx - band + (cw + band) * p;
-                    float l = bx < rx ? rx : bx, rr = bx + band > rx + cw ? rx + cw : bx + band;
-                    float mid = bx + band / 2;
-                    if (mid > l) ui_fill_gradient_h(r, l, ry + 4, mid - l, ROW_COVER_H - 8, 0x00ffffffu, 0x3affffffu);
-                    float m2 = mid > l ? mid : l;
-                    if (rr > m2) ui_fill_gradient_h(r, m2, ry + 4, rr - m2, ROW_COVER_H - 8, 0x3affffffu, 0x00ffffffu);
+                    ShineSpan spans[2];
+                    shine_spans(rx, ROW_COVER_W, smooth_step(st / 0.7), spans);
+                    for (const ShineSpan& sp : spans)
+                        if (sp.x1 > sp.x0)
+                            ui_fill_gradient_h_span(r, sp.x0, ry + 4, sp.x1 - sp.x0, ROW_COVER_H - 8, 0x00ffffffu,
+                                                    0x3affffffu, sp.a0, sp.a1);
                 }
             }
             // The favourite badge, popping in or shrinking away after a toggle.

@@ -156,6 +156,20 @@ void row_visible_range(int n, float scroll, int* first, int* end) {
     *end = b;
 }
 
+// The band's strength from 0 at `from` to 1 at `to`, at x.
+static float ramp(float from, float to, float x) { return (x - from) / (to - from); }
+
+void shine_spans(float cover_x, float cover_w, float p, ShineSpan out[2]) {
+    float band = cover_w * 0.42f;
+    float left = cover_x - band + (cover_w + band) * p, mid = left + band / 2, right = left + band;
+    float lo = cover_x, hi = cover_x + cover_w;
+    float a = left > lo ? left : lo, b = mid < hi ? mid : hi;
+    out[0] = {a, b, ramp(left, mid, a), ramp(left, mid, b)};
+    a = mid > lo ? mid : lo;
+    b = right < hi ? right : hi;
+    out[1] = {a, b, ramp(right, mid, a), ramp(right, mid, b)};
+}
+
 float ease_factor(float k, double dt) {
     if (dt <= 0.0) return 0.0f;
     return (float)(1.0 - exp(-(double)k * dt));

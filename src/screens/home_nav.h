@@ -89,6 +89,14 @@ float row_scroll_target(int n, int focus);
 inline float row_cover_x(int i, float scroll) { return ROW_LEFT + (float)i * ROW_STEP - scroll; }
 // The first and one-past-last items whose covers lie within x -80 to 1,960.
 void row_visible_range(int n, float scroll, int* first, int* end);
+// One half of the shine's band over a cover: from x0 to x1 (nothing when x1 <= x0), with the
+// band's strength (0 to 1 of its peak) at each end.
+struct ShineSpan {
+    float x0, x1, a0, a1;
+};
+// The band, 0.42 of the cover's width, at progress p (0 to 1) of its sweep across the cover at
+// cover_x of width cover_w, cut to the cover: its rising half, then its falling half.
+void shine_spans(float cover_x, float cover_w, float p, ShineSpan out[2]);
 // The factor by which an eased value moves toward its target in dt seconds: 1 - e^(-k dt).
 float ease_factor(float k, double dt);
 // Cubic ease-out of t in 0..1 (clamped).

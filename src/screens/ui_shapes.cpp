@@ -256,6 +256,15 @@ void ui_fill_gradient_h(Renderer* r, float x, float y, float w, float h, uint32_
     draw_quad(r, s->region.page, (float)s->region.x + 0.5f, v, (float)s->region.x + 255.5f, v, x, y, w, h);
 }
 
+void ui_fill_gradient_h_span(Renderer* r, float x, float y, float w, float h, uint32_t left,
+                             uint32_t right, float t0, float t1) {
+    if (w <= 0 || h <= 0 || ((left | right) >> 24) == 0) return;
+    const ShapeSlot* s = find_shape(r, {SHAPE_GRADIENT_H, 0, 0, 0, left, right});
+    if (!s) return;
+    float v = (float)s->region.y + 1.0f, u = (float)s->region.x + 0.5f;
+    draw_quad(r, s->region.page, u + 255.0f * t0, v, u + 255.0f * t1, v, x, y, w, h);
+}
+
 void ui_draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour) {
     if (w <= 0 || h <= 0 || (colour >> 24) == 0) return;
     const ShapeSlot* s = find_shape(r, {SHAPE_GLOW, 0, 0, 0, colour, 0});

@@ -19,6 +19,10 @@ void ui_fill_gradient_v(Renderer* r, float x, float y, float w, float h, uint32_
                         uint32_t bottom);
 void ui_fill_gradient_h(Renderer* r, float x, float y, float w, float h, uint32_t left,
                         uint32_t right);
+// The stretch of a left-to-right gradient from t0 to t1 (0 to 1; t0 > t1 runs it backwards)
+// over the rectangle.
+void ui_fill_gradient_h_span(Renderer* r, float x, float y, float w, float h, uint32_t left,
+                             uint32_t right, float t0, float t1);
 // A round soft glow stretched over the rectangle (an ellipse when it is not square).
 void ui_draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour);
 

@@ -183,6 +183,35 @@ TEST(HomeRow, OnlyCoversOnScreenAreDrawn) {
     EXPECT_EQ(end, 4);
 }
 
+TEST(HomeRow, ShineStaysWithinItsCover) {
+    // A cover at x 96, 188 wide: the band is 78.96 wide and sweeps from its left to its right.
+    for (float p : {0.0f, 0.1f, 0.5f, 0.93f, 1.0f}) {
+        ShineSpan spans[2];
+        shine_spans(96, 188, p, spans);
+        for (const ShineSpan& s : spans) {
+            if (s.x1 <= s.x0) continue;
+            EXPECT_GE(s.x0, 96.0f) << p;
+            EXPECT_LE(s.x1, 284.0f) << p;  // late in the sweep its middle lies past the edge
+            for (float a : {s.a0, s.a1}) {
+                EXPECT_GE(a, -1e-5f) << p;
+                EXPECT_LE(a, 1.0f + 1e-5f) << p;
+            }
+        }
+    }
+    ShineSpan mid[2];
+    shine_spans(96, 188, 0.5f, mid);  // in the middle the peak stands at the cover's centre
+    EXPECT_NEAR(mid[0].x1, 190.0f, 1e-3);
+    EXPECT_NEAR(mid[0].a1, 1.0f, 1e-5);
+    EXPECT_NEAR(mid[1].x0, 190.0f, 1e-3);
+    EXPECT_NEAR(mid[1].a0, 1.0f, 1e-5);
+    EXPECT_NEAR(mid[0].a0, 0.0f, 1e-5);
+    ShineSpan late[2];
+    shine_spans(96, 188, 0.93f, late);  // the cut half ends below the peak
+    EXPECT_NEAR(late[0].x1, 284.0f, 1e-3);
+    EXPECT_LT(late[0].a1, 1.0f);
+    EXPECT_LE(late[1].x1, late[1].x0);
+}
+
 TEST(HomeRow, PlaceholderColourComesFromTheIdsHash) {
     // FNV-1a 32 of "" is the offset basis 0x811c9dc5, 2166136261 % 6 = 1.
     EXPECT_EQ(placeholder_colour(""), 0xffff863au);
