@@ -7,7 +7,7 @@ BUILD=${SOFA_BUILD_ROOT:-$ROOT/build}
 JOBS=${SOFA_JOBS:-$(nproc)}
 
 PACKAGES=(cmake ninja-build g++ clang bc libclang-rt-14-dev googletest libgtest-dev
-  g++-mingw-w64-x86-64 mingw-w64-tools wine64 xvfb x11-apps imagemagick
+  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb x11-apps imagemagick
   woff2 python3-fonttools libstb-dev fonts-dejavu-core nodejs npm ca-certificates)
 
 install_packages() {
@@ -24,7 +24,7 @@ install_packages() {
   if ((${#missing[@]})); then
     echo "setup: installing ${missing[*]}"
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   fi
 }
 
