@@ -61,7 +61,10 @@ made="$cache/ttf-$version"
 if [ ! -f "$made/.done" ]; then
     if [ ! -f "$cache/$tarball" ] || [ "$(digest_of "$cache/$tarball")" != "$integrity" ]; then
         rm -f "$cache/$tarball"
-        (cd "$cache" && npm pack --silent "$package@$version" >/dev/null)
+        (cd "$cache" && npm pack --silent "$package@$version" >/dev/null) || {
+            echo "fetch_fonts: npm could not fetch $package@$version from its registry" >&2
+            exit 1
+        }
     fi
     if [ "$(digest_of "$cache/$tarball")" != "$integrity" ]; then
         echo "fetch_fonts: $tarball does not match its known digest; not used" >&2
