@@ -7,6 +7,7 @@
 
 #include "core/app.h"
 #include "core/log.h"
+#include "core/pc.h"
 #include "core/loop.h"
 #include "core/sound.h"
 #include "draw/font.h"
@@ -89,8 +90,10 @@ int app_main(const char* command_line) {
     load_sounds(app->paths.assets_dir, app->options.mute);
 
     fonts_start(app);
+    if (!env_exists("SOFA_OFFLINE")) update_check_start(&app->update, app->paths.data_dir);
     srand((unsigned)time(nullptr));
     bool have_library = library_startup(app);
+    app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
 
     if (have_library)
         log_line("%s; %d shelf(s); covers %ld read; logos %d in", app->scan.status_text, app->shelves.shelf_count, 0L,

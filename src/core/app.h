@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "core/pc.h"
 #include "library/scan.h"
 #include "play/launch.h"
 #include "screens/home.h"
@@ -74,5 +75,6 @@ struct AppState {
     Marks marks;
     PlayTimes play_times;
     LaunchState launch;  // play/launch: the launch status the screens read
+    UpdateCheck update;  // core/pc: the newer version, once the update check has found one
     HomeState home;  // screens/home: focus, animations, pointer regions, the Shelves screen
 };

@@ -340,3 +340,41 @@ bool scheme_registered(const char* scheme, uint32_t* os_error);
 // for a single-threaded apartment around the call; ShellExecuteA's result (above 32: opened).
 // posix: -1.
 int shell_open_link(const char* link);
+
+// ---------------------------------------------------------------------------------------------
+// HTTP: one URL into one file (art/ and the update check own the use of it)
+
+enum {
+    HTTP_BODY_LIMIT = 20971520,     // 20 MiB: a longer body fails
+    HTTP_URL_UNITS = 1200,          // the whole URL in UTF-16 units, terminator included
+    HTTP_DEADLINE_SECONDS = 180,    // a whole fetch, so that a dripping server can't hold a worker
+};
+
+// [win32] Downloads url (http or https) into dest_path through "%s.part" and a replacing move:
+// the destination is either left as it was or replaced by the whole new body. status gets the
+// HTTP status (0 when none came); on failure a short reason goes into error (left untouched on
+// success). Logs "fetch %s: %s (%lld bytes)" once a request was attempted. With SOFA_OFFLINE set
+// it asks nothing. posix: false with "no HTTP (not supported here)".
+bool http_fetch(const char* url, const char* dest_path, uint32_t* status, char* error, size_t error_width);
+// [both] Test hooks: the overall deadline of each later fetch, and how many session handles
+// this process has opened (one at most, however many threads fetch first at once).
+void http_set_deadline_for_tests(int seconds);
+int http_sessions_opened();
+
+// ---------------------------------------------------------------------------------------------
+// The PC: power, starting at sign-in, the battery (core/pc owns the use of them)
+
+// [win32] Sleep through SetSuspendState (the shutdown privilege enabled first); false with the
+// error when Windows refuses.
+bool pc_sleep(uint32_t* os_error);
+// [win32] Starts the system's shutdown.exe hidden with "/r /t 0" (restart) or "/s /t 0".
+bool pc_shutdown(bool restart, uint32_t* os_error);
+// [win32] Turns the display off (SC_MONITORPOWER) through the window's message queue.
+void window_display_off(Window window);
+// [win32] Sets (with this program's full path in double quotes) or deletes the value `name` of
+// HKCU "Software\Microsoft\Windows\CurrentVersion\Run". *result gets the registry's result (0 on
+// success; a missing value counts as deleted). False, result -1, when the key can't be opened.
+bool run_value_set(const char* name, bool on, long* result);
+bool run_value_exists(const char* name);  // [win32] as REG_SZ
+// [win32] The system battery in percent, or false when there is none or it is unknown.
+bool power_status(int* percent, bool* on_mains);
