@@ -8,7 +8,8 @@ JOBS=${SOFA_JOBS:-$(nproc)}
 
 PACKAGES=(cmake ninja-build g++ clang bc libclang-rt-14-dev googletest libgtest-dev
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb x11-apps imagemagick
-  woff2 python3-fonttools libstb-dev fonts-dejavu-core nodejs npm ca-certificates openssl)
+  woff2 python3-fonttools libstb-dev fonts-dejavu-core nodejs npm ca-certificates openssl
+  rapidjson-dev)
 
 install_packages() {
   local missing=()
