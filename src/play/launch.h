@@ -43,7 +43,7 @@ struct WatchRequest {
     bool step_aside;
 };
 
-// The launch status the screens read, plus the Battle.net retry. A member of AppState.
+// The launch status the screens read, plus the Battle.net retry. A member of FrameState.
 struct LaunchState {
     int launch_game;  // index in the library's games, -1: none
     double launch_at;  // loop time of the launch

@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/app.h"
+#include "screens/frame.h"
 #include "core/log.h"
 #include "core/sound.h"
 #include "draw/font.h"
@@ -30,7 +30,7 @@ static HomeLogo g_logo;
 
 // ---- small helpers --------------------------------------------------------------------------------
 
-Font* home_font(const AppState* app, int face) { return app->fonts[face]; }
+Font* home_font(const FrameState* app, int face) { return app->fonts[face]; }
 
 float draw_text_centred(Font* font, float size, float cx, float y, uint32_t colour, const char* text) {
     float w = measure_text(font, size, text);
@@ -44,40 +44,40 @@ float draw_text_right(Font* font, float size, float right, float y, uint32_t col
     return w;
 }
 
-bool home_hovered(const AppState* app, float x, float y, float w, float h) {
+bool home_hovered(const FrameState* app, float x, float y, float w, float h) {
     const HomeState* h0 = &app->home;
     // The loop hides the pointer 4 s after its last use; hover marks go with it.
     if (!h0->pointer_known || h0->pointer_seen_at < h0->last_pointer_frame - 4.0) return false;
     return h0->pointer_x >= x && h0->pointer_x < x + w && h0->pointer_y >= y && h0->pointer_y < y + h;
 }
 
-static void sound(AppState* app, int index) {
+static void sound(FrameState* app, int index) {
     if (app->settings.sounds) play_sound(index);
 }
 
-static bool scan_running(const AppState* app) { return app->scan.scanning; }
+static bool scan_running(const FrameState* app) { return app->scan.scanning; }
 
-static bool launch_showing(const AppState* app, double now) {
+static bool launch_showing(const FrameState* app, double now) {
     return app->launch.launch_game >= 0 && now - app->launch.launch_at < 3.4;
 }
 
-static Shelf* current_shelf(AppState* app) {
+static Shelf* current_shelf(FrameState* app) {
     ShelfState* s = &app->shelves;
     if (s->shelf_count <= 0 || s->current_shelf < 0 || s->current_shelf >= s->shelf_count) return nullptr;
     return &s->shelves[s->current_shelf];
 }
 
-static const Game* game_at(const AppState* app, int index) {
+static const Game* game_at(const FrameState* app, int index) {
     if (index < 0 || index >= app->library.count) return nullptr;
     return &app->library.games[index];
 }
 
-void show_home_notice(AppState* app, const char* text, double now) {
+void show_home_notice(FrameState* app, const char* text, double now) {
     snprintf(app->home.notice_text, sizeof app->home.notice_text, "%s", text);
     app->home.notice_at = now;
 }
 
-void home_init(AppState* app) {
+void home_init(FrameState* app) {
     HomeState* h = &app->home;
     h->focused_game = -1;
     h->previous_focused_game = -1;
@@ -111,14 +111,14 @@ void home_init(AppState* app) {
     h->initialised = true;
 }
 
-bool home_quit_requested(const AppState* app) { return app->home.quit_requested; }
+bool home_quit_requested(const FrameState* app) { return app->home.quit_requested; }
 
-bool at_rest(const AppState* app, double now) {
+bool at_rest(const FrameState* app, double now) {
     const HomeState* h = &app->home;
     return now - h->last_activity_at > 6.0 && !scan_running(app) && !launch_showing(app, now);
 }
 
-static void start_focused(AppState* app, int game, double now) {
+static void start_focused(FrameState* app, int game, double now) {
     app->home.play_pressed_at = now;
     ShelfSpot spot = {0, 0, 0};
     const ShelfSpot* from = nullptr;
@@ -134,7 +134,7 @@ static void start_focused(AppState* app, int game, double now) {
     if (app->launch.launch_text[0]) show_home_notice(app, app->launch.launch_text, now);
 }
 
-static void go_to(AppState* app, int shelf, double now) {
+static void go_to(FrameState* app, int shelf, double now) {
     // go_to_shelf plays "shelf" itself.
     if (go_to_shelf(app, shelf, now)) app->home.motion.move_at = -9;
 }
@@ -153,7 +153,7 @@ static void press_button(InputFrame* in, int kind) {
 }
 
 // Turns this frame's pointer use into button presses, from the regions drawn last frame.
-static void pointer_to_buttons(AppState* app, InputFrame* in, double now) {
+static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     HomeState* h = &app->home;
     ShelvesScreen* ss = &h->shelves_screen;
     if (in->pointer_moved || in->click) {
@@ -210,7 +210,7 @@ static void pointer_to_buttons(AppState* app, InputFrame* in, double now) {
 
 // ---- home input ---------------------------------------------------------------------------------
 
-static void home_input(AppState* app, const InputFrame* in, double now) {
+static void home_input(FrameState* app, const InputFrame* in, double now) {
     HomeState* h = &app->home;
     ShelfState* s = &app->shelves;
     if (launch_showing(app, now)) return;
@@ -274,7 +274,7 @@ static void home_input(AppState* app, const InputFrame* in, double now) {
 // ---- the frame ----------------------------------------------------------------------------------
 
 // Bench runs log where the focus is, so that scripted presses can be checked from the log.
-static void log_focus(AppState* app) {
+static void log_focus(FrameState* app) {
     HomeState* h = &app->home;
     const ShelfState* s = &app->shelves;
     const Shelf* shelf = current_shelf(app);
@@ -293,10 +293,10 @@ static bool any_input(const InputFrame* in) {
            in->erase || in->click || in->right_click || in->wheel || in->typed[0] || in->escape;
 }
 
-static void draw_home(AppState* app, double now, double dt, int64_t wall, const char* clock_text);
+static void draw_home(FrameState* app, double now, double dt, int64_t wall, const char* clock_text);
 
 // The focused game follows the current shelf; a change restarts the hero's and backdrop's fades.
-static void note_focus(AppState* app, double now) {
+static void note_focus(FrameState* app, double now) {
     HomeState* h = &app->home;
     int f = shelf_focused_game(app);
     if (f == h->focused_game) return;
@@ -306,7 +306,7 @@ static void note_focus(AppState* app, double now) {
     h->last_activity_at = now;
 }
 
-void update_frame(AppState* app, double now, double dt, const InputFrame* input, double wall_seconds,
+void update_frame(FrameState* app, double now, double dt, const InputFrame* input, double wall_seconds,
                   const char* clock_text) {
     HomeState* h = &app->home;
     if (!h->initialised) home_init(app);
@@ -349,7 +349,7 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
     note_focus(app, now);
 
     // Shelves are made again only while the user isn't touching anything.
-    poll_scan(app);
+    frame_poll_library(app);
     if (app->scan.pending_notice[0]) {
         show_home_notice(app, app->scan.pending_notice, now);
         app->scan.pending_notice[0] = 0;
@@ -372,7 +372,7 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
 
 static uint32_t with_alpha(uint32_t colour, int alpha) { return (colour & 0x00ffffffu) | ((uint32_t)alpha << 24); }
 
-void draw_cover_placeholder(AppState* app, const Game* g, float x, float y, float w, float h,
+void draw_cover_placeholder(FrameState* app, const Game* g, float x, float y, float w, float h,
                             float name_size) {
     Renderer* r = app->renderer;
     uint32_t full = placeholder_colour(g->id);
@@ -420,7 +420,7 @@ static const char* key_name(int kind) {
     return "";
 }
 
-static float draw_key_cap(AppState* app, float x, float y, const char* text) {
+static float draw_key_cap(FrameState* app, float x, float y, const char* text) {
     Renderer* r = app->renderer;
     Font* semi = home_font(app, FONT_SEMIBOLD);
     float w = measure_text(semi, 20, text) + 26;
@@ -442,7 +442,7 @@ static void draw_dpad(Renderer* r, float cx, float cy, float size, int kind) {
 }
 
 // The controller's button picture, 36 px; returns its width.
-static float draw_button_picture(AppState* app, float x, float y, int kind, char device) {
+static float draw_button_picture(FrameState* app, float x, float y, int kind, char device) {
     Renderer* r = app->renderer;
     Font* bold = home_font(app, FONT_BOLD);
     float cx = x + 18, cy = y + 18, rad = 17;
@@ -486,7 +486,7 @@ static float draw_button_picture(AppState* app, float x, float y, int kind, char
     return 36;
 }
 
-static float hint_label(AppState* app, float x, float y, float cap_w, const char* label, int action,
+static float hint_label(FrameState* app, float x, float y, float cap_w, const char* label, int action,
                         int value) {
     Font* regular = home_font(app, FONT_REGULAR);
     float lw = measure_text(regular, 22, label);
@@ -500,7 +500,7 @@ static float hint_label(AppState* app, float x, float y, float cap_w, const char
     return x + total + 40;
 }
 
-float draw_hint(AppState* app, float x, float y, int kind, const char* label) {
+float draw_hint(FrameState* app, float x, float y, int kind, const char* label) {
     char device = app->home.device ? app->home.device : 'k';
     float cap_w = device == 'k' ? 0 : 36;
     bool pressable = kind == HINT_CONFIRM || kind == HINT_BACK || kind == HINT_Y || kind == HINT_MENU ||
@@ -519,7 +519,7 @@ float draw_hint(AppState* app, float x, float y, int kind, const char* label) {
     return next;
 }
 
-float draw_key_hint(AppState* app, float x, float y, const char* key_text, const char* label, int action,
+float draw_key_hint(FrameState* app, float x, float y, const char* key_text, const char* label, int action,
                     int value) {
     Font* semi = home_font(app, FONT_SEMIBOLD);
     float cap_w = measure_text(semi, 20, key_text) + 26;
@@ -538,7 +538,7 @@ static float bump_offset(const HomeMotion* m, double now, bool vertical) {
     return (float)(14.0 * m->bump_direction * exp(-9.0 * t) * sin(t * PI_F / 0.16));
 }
 
-static void draw_backdrops(AppState* app, double now) {
+static void draw_backdrops(FrameState* app, double now) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
     // No backdrop pictures yet: each game washes the top of the screen in its own colour.
@@ -559,20 +559,20 @@ static void draw_backdrops(AppState* app, double now) {
     if (in >= 1.0f && now - h->focus_changed_at > 0.6) h->previous_focused_game = -1;
 }
 
-static void draw_shades(AppState* app) {
+static void draw_shades(FrameState* app) {
     Renderer* r = app->renderer;
     ui_fill_gradient_h(r, 0, 0, 1320, 640, 0xf50d0705u, 0x000d0705u);
     ui_fill_gradient_v(r, 0, 300, 1920, 342, 0x000d0705u, 0xff0d0705u);
     ui_fill_gradient_v(r, 0, 0, 1920, 150, 0xaa0d0705u, 0x000d0705u);
 }
 
-static void draw_logo_at(AppState* app, float x, float y, float height) {
+static void draw_logo_at(FrameState* app, float x, float y, float height) {
     if (!g_logo.loaded) return;
     const AtlasRegion* reg = height > 70 ? &g_logo.large : &g_logo.small;
     draw_region(app->renderer, reg, x, y, height * g_logo.aspect, height);
 }
 
-static void draw_top_bar(AppState* app, double now, const char* clock_text, bool logo_in_bar) {
+static void draw_top_bar(FrameState* app, double now, const char* clock_text, bool logo_in_bar) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
     Font* semi = home_font(app, FONT_SEMIBOLD);
@@ -615,7 +615,7 @@ static void draw_top_bar(AppState* app, double now, const char* clock_text, bool
     draw_text(bold, 28, name_x, 52, COLOUR_STRONG, "Sofabay");
 }
 
-static void draw_empty_home(AppState* app, double now) {
+static void draw_empty_home(FrameState* app, double now) {
     Renderer* r = app->renderer;
     Font* xbold = home_font(app, FONT_EXTRABOLD);
     Font* regular = home_font(app, FONT_REGULAR);
@@ -655,7 +655,7 @@ static void draw_empty_home(AppState* app, double now) {
     hit_list_add(&app->home.hits, bx, by, bw, 58, HIT_BUTTON, HINT_CONFIRM);
 }
 
-static void draw_wash(AppState* app, double now) {
+static void draw_wash(FrameState* app, double now) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
     const Game* g = game_at(app, h->focused_game);
@@ -686,7 +686,7 @@ static void draw_wash(AppState* app, double now) {
     set_opacity(r, 1);
 }
 
-static void draw_hero(AppState* app, double now, int64_t wall) {
+static void draw_hero(FrameState* app, double now, int64_t wall) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
     const Game* g = game_at(app, h->focused_game);
@@ -735,7 +735,7 @@ static void draw_hero(AppState* app, double now, int64_t wall) {
     set_opacity(r, 1);
 }
 
-static void draw_tabs(AppState* app, double now, double dt) {
+static void draw_tabs(FrameState* app, double now, double dt) {
     HomeState* h = &app->home;
     ShelfState* s = &app->shelves;
     Renderer* r = app->renderer;
@@ -799,7 +799,7 @@ static void draw_tabs(AppState* app, double now, double dt) {
     (void)now;
 }
 
-static void draw_row(AppState* app, double now, double dt) {
+static void draw_row(FrameState* app, double now, double dt) {
     HomeState* h = &app->home;
     ShelfState* s = &app->shelves;
     Renderer* r = app->renderer;
@@ -970,7 +970,7 @@ static void draw_row(AppState* app, double now, double dt) {
     }
 }
 
-static void draw_hints(AppState* app) {
+static void draw_hints(FrameState* app) {
     HomeState* h = &app->home;
     ShelfState* s = &app->shelves;
     float x = 96, y = 1014;
@@ -991,7 +991,7 @@ static void draw_hints(AppState* app) {
         draw_key_hint(app, x, y, device == 'k' ? "F3" : device == 'p' ? "L2" : "LT", "Shelves", HIT_SHELF_COUNTER, 0);
 }
 
-static void draw_escape_pill(AppState* app, double now) {
+static void draw_escape_pill(FrameState* app, double now) {
     float a = escape_pill_alpha(app->home.escape_at, now);
     if (a <= 0) return;
     Renderer* r = app->renderer;
@@ -1005,7 +1005,7 @@ static void draw_escape_pill(AppState* app, double now) {
     set_opacity(r, 1);
 }
 
-static void draw_notice(AppState* app, double now) {
+static void draw_notice(FrameState* app, double now) {
     HomeState* h = &app->home;
     if (!h->notice_text[0] || now - h->notice_at >= 3.5 || escape_pill_alpha(h->escape_at, now) > 0) return;
     Renderer* r = app->renderer;
@@ -1022,7 +1022,7 @@ static void draw_notice(AppState* app, double now) {
     set_opacity(r, 1);
 }
 
-static void draw_home(AppState* app, double now, double dt, int64_t wall, const char* clock_text) {
+static void draw_home(FrameState* app, double now, double dt, int64_t wall, const char* clock_text) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
     if (!r) return;

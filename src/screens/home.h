@@ -7,7 +7,7 @@
 
 #include "screens/home_nav.h"
 
-struct AppState;
+struct FrameState;
 struct InputFrame;
 
 // The Shelves screen: the overlay that lists every shelf and jumps to one.
@@ -83,20 +83,20 @@ struct HomeState {
 // Called by the main loop once per drawn frame, between begin_frame and end_frame: now is the
 // loop's clock, dt the time step (at most 0.1 s), wall_seconds the time since 1970 and
 // clock_text the top bar's clock ("%d:%02d %s").
-void update_frame(AppState* app, double now, double dt, const InputFrame* input,
+void update_frame(FrameState* app, double now, double dt, const InputFrame* input,
                   double wall_seconds, const char* clock_text);
 
 // True when nothing has moved for more than 6 s and nothing is pending: the loop draws slowly.
-bool at_rest(const AppState* app, double now);
+bool at_rest(const FrameState* app, double now);
 
 // Read by the loop after each frame.
-bool home_quit_requested(const AppState* app);
+bool home_quit_requested(const FrameState* app);
 
 // Sets the home screen's state up for the first frame (also done by the first update_frame).
-void home_init(AppState* app);
+void home_init(FrameState* app);
 
 // One notice line at the top, until notices have their own module.
-void show_home_notice(AppState* app, const char* text, double now);
+void show_home_notice(FrameState* app, const char* text, double now);
 
 // Button hints: the kinds of hint_kind below; each returns the x where the next hint starts.
 enum HintKind {
@@ -109,6 +109,6 @@ enum HintKind {
     HINT_UP_DOWN,
     HINT_LEFT_RIGHT,
 };
-float draw_hint(AppState* app, float x, float y, int kind, const char* label);
-float draw_key_hint(AppState* app, float x, float y, const char* key_text, const char* label,
+float draw_hint(FrameState* app, float x, float y, int kind, const char* label);
+float draw_key_hint(FrameState* app, float x, float y, const char* key_text, const char* label,
                     int action, int value);

@@ -6,14 +6,14 @@
 
 #include "draw/font.h"
 
-struct AppState;
+struct FrameState;
 struct Game;
 
-Font* home_font(const AppState* app, int face);
+Font* home_font(const FrameState* app, int face);
 
 // A cover without its picture: a tile in the game's colour with its name, at (x, y, w, h).
 // name_size is 26 on the shelf (38 on a large cover).
-void draw_cover_placeholder(AppState* app, const Game* game, float x, float y, float w, float h,
+void draw_cover_placeholder(FrameState* app, const Game* game, float x, float y, float w, float h,
                             float name_size);
 
 // Centred text; returns its width.
@@ -22,4 +22,4 @@ float draw_text_centred(Font* font, float size, float cx, float y, uint32_t colo
 float draw_text_right(Font* font, float size, float right, float y, uint32_t colour, const char* text);
 
 // True when the pointer was used lately and lies inside the rectangle.
-bool home_hovered(const AppState* app, float x, float y, float w, float h);
+bool home_hovered(const FrameState* app, float x, float y, float w, float h);

@@ -6,7 +6,7 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "core/app.h"
+#include "screens/frame.h"
 #include "core/sound.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
@@ -16,7 +16,7 @@
 #include "screens/shelves.h"
 #include "screens/ui_shapes.h"
 
-static void sound(AppState* app, int index) {
+static void sound(FrameState* app, int index) {
     if (app->settings.sounds) play_sound(index);
 }
 
@@ -29,7 +29,7 @@ void shelves_screen_init(ShelvesScreen* s) {
     s->box_valid = false;
 }
 
-void shelves_screen_open(AppState* app, double now) {
+void shelves_screen_open(FrameState* app, double now) {
     ShelvesScreen* s = &app->home.shelves_screen;
     if (s->open || app->shelves.shelf_count < 2) return;
     s->open = true;
@@ -39,14 +39,14 @@ void shelves_screen_open(AppState* app, double now) {
     sound(app, SOUND_SELECT);
 }
 
-void shelves_screen_close(AppState* app, double now) {
+void shelves_screen_close(FrameState* app, double now) {
     ShelvesScreen* s = &app->home.shelves_screen;
     if (!s->open) return;
     s->open = false;
     s->closed_at = now;
 }
 
-void shelves_screen_input(AppState* app, const InputFrame* in, double now) {
+void shelves_screen_input(FrameState* app, const InputFrame* in, double now) {
     ShelvesScreen* s = &app->home.shelves_screen;
     int n = app->shelves.shelf_count;
     if (s->selection >= n) s->selection = n - 1;
@@ -74,7 +74,7 @@ void shelves_screen_input(AppState* app, const InputFrame* in, double now) {
     }
 }
 
-float shelves_screen_opening(const AppState* app, double now) {
+float shelves_screen_opening(const FrameState* app, double now) {
     const ShelvesScreen* s = &app->home.shelves_screen;
     if (s->open) {
         double t = (now - s->opened_at) / 0.28;
@@ -87,7 +87,7 @@ float shelves_screen_opening(const AppState* app, double now) {
 
 static uint32_t with_alpha(uint32_t colour, int alpha) { return (colour & 0x00ffffffu) | ((uint32_t)alpha << 24); }
 
-void shelves_screen_draw(AppState* app, double now, double dt) {
+void shelves_screen_draw(FrameState* app, double now, double dt) {
     ShelvesScreen* s = &app->home.shelves_screen;
     float a = shelves_screen_opening(app, now);
     if (a <= 0.0f) return;
