@@ -11,6 +11,7 @@
 #include "library/game.h"
 #include "platform/platform.h"
 #include "play/launch.h"
+#include "screens/home_nav.h"
 #include "support/test_support.h"
 
 #ifndef SOFA_WRITE_ARGS
@@ -239,7 +240,7 @@ TEST(LaunchGame, FromTheFocusedCoverTheOverlayStartsWhereTheCoverIs) {
     LaunchState launch;
     launch_reset(&launch);
     LaunchChoices choices = {false, false, nullptr};
-    ShelfSpot spot = {3, 100.0f, 1.0f};
+    LaunchRect spot = row_cover_rect(3, 100.0f, 1.0f);  // the home screen's focused cover
     ASSERT_TRUE(start_game(&launch, games.data(), 1, 0, 2.0, &spot, &choices));
     EXPECT_TRUE(launch.launch_from_shelf);
     EXPECT_NEAR(launch.launch_from.width, 188 * 1.07, 1e-3);
