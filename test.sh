@@ -4,9 +4,15 @@
 # end-to-end runs of dist/sofabay.exe on a virtual screen, and a short run of each fuzzer.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-build_all
 
 status=0
+# First, and before the build: an include against the layers fails the command, but every other
+# test still runs so that one report shows everything.
+echo "== layers"
+bash "$ROOT/scripts/layers.sh" || status=1
+
+build_all
+
 echo "== native tests"
 ctest --test-dir "$BUILD/native" --output-on-failure -j "$JOBS" || status=1
 
