@@ -17,6 +17,9 @@ LAYERS=(
 )
 # Headers that any folder may include, whatever their layer.
 ANYWHERE=(core/log.h)
+# Files that the build's targets place in another layer than their folder's: "PATH=FOLDER", PATH
+# without its extension (both the .h and the .cpp), FOLDER the one whose layer it takes.
+PLACED=()
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SRC=$(cd "${1:-$ROOT/src}" && pwd)
@@ -25,8 +28,15 @@ declare -A rank=()
 for i in "${!LAYERS[@]}"; do
   for folder in ${LAYERS[$i]}; do rank[$folder]=$i; done
 done
-declare -A anywhere=()
+declare -A anywhere=() placed=()
 for h in "${ANYWHERE[@]}"; do anywhere[$h]=1; done
+for p in "${PLACED[@]+"${PLACED[@]}"}"; do placed[${p%%=*}]=${p#*=}; done
+
+# The folder whose layer a file under src/ takes (in LAYER_OF): where PLACED puts it, else its own.
+layer_of() {
+  local stem=${1%.*}
+  if [[ -n ${placed[$stem]+x} ]]; then LAYER_OF=${placed[$stem]}; else folder_of "$1"; LAYER_OF=$FOLDER; fi
+}
 
 # The folder of a path under src/ (in FOLDER): its first part, or "main" for a file directly in src/.
 folder_of() {
@@ -57,6 +67,8 @@ while IFS= read -r -d '' file; do
   rel=${file#"$SRC"/}
   folder_of "$rel"
   from=$FOLDER
+  layer_of "$rel"
+  from_layer=$LAYER_OF
   dir=${file%/*}
   n=0
   while IFS= read -r line; do
@@ -75,13 +87,15 @@ while IFS= read -r -d '' file; do
     target=${NORMAL#"$SRC"/}
     folder_of "$target"
     to=$FOLDER
-    [[ $from == "$to" ]] && continue
+    layer_of "$target"
+    to_layer=$LAYER_OF
+    [[ $from == "$to" && $from_layer == "$to_layer" ]] && continue
     count["$from -> $to"]=$((${count["$from -> $to"]:-0} + 1))
-    for f in "$from" "$to"; do
+    for f in "$from_layer" "$to_layer"; do
       [[ -n ${rank[$f]+x} ]] || unknown+=("$f")
     done
-    if [[ -n ${rank[$from]+x} && -n ${rank[$to]+x} && -z ${anywhere[$target]+x} ]] &&
-      ((rank[$to] > rank[$from])); then
+    if [[ -n ${rank[$from_layer]+x} && -n ${rank[$to_layer]+x} && -z ${anywhere[$target]+x} ]] &&
+      ((rank[$to_layer] > rank[$from_layer])); then
       back+=("$rel:$n: $from includes $target")
       upward["$from -> $to"]=$((${upward["$from -> $to"]:-0} + 1))
     fi
