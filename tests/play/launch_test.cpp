@@ -288,11 +288,12 @@ TEST(LaunchGame, BattleNetWithItsClientClosedAsksAgainOnlyWithinAMinute) {
     EXPECT_EQ(launch.battle_net.game, -1);
 }
 
-// Run by tests/e2e/launch_links.sh, which registers the stand-in game as the steam: handler.
+// Run by tests/e2e/launch_links.sh, which registers the stand-in game as the steam: handler; the
+// plain test programs leave it out by filter, so that a run without the handler fails here.
 TEST(LaunchLinks, SteamGameGoesToTheRegisteredHandler) {
     char out[600];
-    if (env_get("SOFA_TEST_STEAM_HANDLER", out, sizeof out) <= 0 || env_get("SOFA_ARGS_OUT", out, sizeof out) <= 0)
-        GTEST_SKIP() << "needs a steam: handler registered by tests/e2e/launch_links.sh";
+    ASSERT_TRUE(env_get("SOFA_TEST_STEAM_HANDLER", out, sizeof out) > 0 && env_get("SOFA_ARGS_OUT", out, sizeof out) > 0)
+        << "needs a steam: handler registered by tests/e2e/launch_links.sh";
     LogCapture log("launch-steam-log");
     std::vector<Game> games(1, make_game("Steam", "440", "Steam game"));
     COPY_FIELD(games[0].launch_url, "steam://rungameid/440");
