@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "art/http.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

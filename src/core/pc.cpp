@@ -1,15 +1,16 @@
 // PC actions (power, the Run value, the battery) and the update check thread. Each action logs
-// its one line; what the screens make of the results is theirs.
+// its one line; what the screens make of the results is theirs. The build places this file in
+// the model layer (beside art/, whose fetching and JSON it uses), so that the screens may call it.
 #include "core/pc.h"
 
 #include <stdio.h>
 #include <string.h>
 
+#include "art/http.h"
 #include "art/json.h"
 #include "art/services.h"
-#include "core/app.h"  // SOFA_VERSION
 #include "core/log.h"
-#include "core/update_site.h"
+#include "core/build_settings.h"
 
 // ---------------------------------------------------------------------------------------------
 // Power, start-up entry, battery

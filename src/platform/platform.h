@@ -342,23 +342,36 @@ bool scheme_registered(const char* scheme, uint32_t* os_error);
 int shell_open_link(const char* link);
 
 // ---------------------------------------------------------------------------------------------
-// HTTP: one URL into one file (art/ and the update check own the use of it)
+// HTTP: one URL into one file (art/http owns the use of it: the offline switch, texts, the log)
 
 enum {
-    HTTP_BODY_LIMIT = 20971520,     // 20 MiB: a longer body fails
-    HTTP_URL_UNITS = 1200,          // the whole URL in UTF-16 units, terminator included
-    HTTP_DEADLINE_SECONDS = 180,    // a whole fetch, so that a dripping server can't hold a worker
+    HTTP_BODY_LIMIT = 20971520,  // 20 MiB: a longer body fails
+    HTTP_URL_UNITS = 1200,       // the whole URL in UTF-16 units, terminator included
 };
 
-// [win32] Downloads url (http or https) into dest_path through "%s.part" and a replacing move:
-// the destination is either left as it was or replaced by the whole new body. status gets the
-// HTTP status (0 when none came); on failure a short reason goes into error (left untouched on
-// success). Logs "fetch %s: %s (%lld bytes)" once a request was attempted. With SOFA_OFFLINE set
-// it asks nothing. posix: false with "no HTTP (not supported here)".
-bool http_fetch(const char* url, const char* dest_path, uint32_t* status, char* error, size_t error_width);
-// [both] Test hooks: the overall deadline of each later fetch, and how many session handles
-// this process has opened (one at most, however many threads fetch first at once).
-void http_set_deadline_for_tests(int seconds);
+enum HttpOutcome {
+    HTTP_STORED,       // status 200 and the whole body in the destination
+    HTTP_NO_SESSION,   // the shared session could not be opened (os_error says why)
+    HTTP_TOO_LONG,     // the URL does not fit HTTP_URL_UNITS
+    HTTP_NOT_ADDRESS,  // not an http or https address, or a part too long for its buffer
+    HTTP_FAILED,       // no answer, a status other than 200, or a body that could not be stored
+    HTTP_TOO_SLOW,     // the whole transfer went past its deadline
+    HTTP_UNSUPPORTED,  // this platform has no HTTP layer
+};
+
+struct HttpResult {
+    HttpOutcome outcome;
+    uint32_t status;     // the HTTP status, 0 when none came
+    long long bytes;     // body bytes received before the end or the failure
+    uint32_t os_error;
+};
+
+// [win32] Downloads url into dest_path through "%s.part" and a replacing move over the one shared
+// session (opened once, whichever thread asks first): the destination is either left as it was
+// or replaced by the whole body. Each network step has its timeout; deadline_seconds bounds the
+// whole transfer. posix: HTTP_UNSUPPORTED.
+HttpResult http_download(const char* url, const char* dest_path, int deadline_seconds);
+// [both] How many session handles this process has opened (a test hook: one at most).
 int http_sessions_opened();
 
 // ---------------------------------------------------------------------------------------------

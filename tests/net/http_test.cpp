@@ -12,6 +12,7 @@
 #include "art/json.h"
 #include "core/log.h"
 #include "core/pc.h"
+#include "art/http.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 

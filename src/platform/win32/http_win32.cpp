@@ -1,6 +1,6 @@
-// http_fetch over WinHTTP: the one process-wide session handle (opened once, whatever thread
-// asks first), and one blocking request per call written through "%s.part". What is fetched,
-// pacing and retries belong to the callers.
+// Downloads over WinHTTP: the one process-wide session handle (opened once, whatever thread asks
+// first), and one blocking request per call written through "%s.part". The offline switch, the
+// error texts and the log line are art/http's; what is fetched and retries are its callers'.
 #include <windows.h>
 #include <winhttp.h>
 #include <stdio.h>
@@ -9,7 +9,6 @@
 
 #include <atomic>
 
-#include "core/log.h"
 #include "platform/platform.h"
 
 enum {
@@ -26,8 +25,7 @@ static struct {
     HINTERNET session;
     DWORD open_error;
     std::atomic<int> opened;
-    std::atomic<int> deadline_seconds;
-} g_http = {INIT_ONCE_STATIC_INIT, nullptr, 0, {0}, {HTTP_DEADLINE_SECONDS}};
+} g_http = {INIT_ONCE_STATIC_INIT, nullptr, 0, {0}};
 
 static BOOL CALLBACK open_session(PINIT_ONCE, PVOID, PVOID*) {
     HINTERNET h = WinHttpOpen(L"Sofabay/0.1", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -42,34 +40,22 @@ static BOOL CALLBACK open_session(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;  // done whatever the outcome: a failed open stays failed for the run
 }
 
-void http_set_deadline_for_tests(int seconds) { g_http.deadline_seconds = seconds; }
 int http_sessions_opened() { return g_http.opened; }
 
-static void put_error(char* error, size_t width, const char* format, unsigned long value) {
-    if (error && width) snprintf(error, width, format, value);
-}
-
-bool http_fetch(const char* url, const char* dest_path, uint32_t* status_out, char* error, size_t error_width) {
-    if (status_out) *status_out = 0;
-    if (env_exists("SOFA_OFFLINE")) {
-        if (error && error_width) snprintf(error, error_width, "offline, as asked");
-        return false;
-    }
+HttpResult http_download(const char* url, const char* dest_path, int deadline_seconds) {
+    HttpResult result = {HTTP_NOT_ADDRESS, 0, 0, 0};
     InitOnceExecuteOnce(&g_http.once, open_session, nullptr, nullptr);
     if (!g_http.session) {
-        put_error(error, error_width, "no HTTP (%lu)", g_http.open_error);
-        return false;
+        result.outcome = HTTP_NO_SESSION;
+        result.os_error = g_http.open_error;
+        return result;
     }
-    if (!url || !dest_path) {
-        put_error(error, error_width, "not an address", 0);
-        return false;
-    }
+    if (!url || !dest_path) return result;
 
     wchar_t wide[HTTP_URL_UNITS];
     if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, url, -1, wide, HTTP_URL_UNITS)) {
-        bool too_long = GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-        put_error(error, error_width, too_long ? "address too long" : "not an address", 0);
-        return false;
+        if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) result.outcome = HTTP_TOO_LONG;
+        return result;
     }
     wchar_t host[HOST_UNITS], path[PATH_UNITS], extra[EXTRA_UNITS];
     URL_COMPONENTS parts;
@@ -82,16 +68,14 @@ bool http_fetch(const char* url, const char* dest_path, uint32_t* status_out, ch
     parts.lpszExtraInfo = extra;
     parts.dwExtraInfoLength = EXTRA_UNITS;
     if (!WinHttpCrackUrl(wide, 0, 0, &parts) || !host[0] ||
-        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)) {
-        put_error(error, error_width, "not an address", 0);
-        return false;
-    }
+        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
+        return result;
     wchar_t target[TARGET_UNITS + 1];
     _snwprintf(target, TARGET_UNITS, L"%ls%ls", path, extra);
     target[TARGET_UNITS] = 0;
 
     ULONGLONG started = GetTickCount64();
-    ULONGLONG deadline_ms = (ULONGLONG)g_http.deadline_seconds.load() * 1000;
+    ULONGLONG deadline_ms = (ULONGLONG)(deadline_seconds > 0 ? deadline_seconds : 1) * 1000;
     DWORD status = 0;
     long long received = 0;
     bool ok = false, too_slow = false;
@@ -160,11 +144,8 @@ bool http_fetch(const char* url, const char* dest_path, uint32_t* status_out, ch
     if (request) WinHttpCloseHandle(request);
     if (connection) WinHttpCloseHandle(connection);
 
-    if (status_out) *status_out = status;
-    char reason[80] = "ok";
-    if (too_slow) snprintf(reason, sizeof reason, "too slow (over %d s)", (int)(deadline_ms / 1000));
-    else if (!ok) snprintf(reason, sizeof reason, "HTTP %lu", (unsigned long)status);
-    if (!ok && error && error_width) snprintf(error, error_width, "%s", reason);
-    log_line("fetch %s: %s (%lld bytes)", url, reason, received);
-    return ok;
+    result.status = status;
+    result.bytes = received;
+    result.outcome = ok ? HTTP_STORED : too_slow ? HTTP_TOO_SLOW : HTTP_FAILED;
+    return result;
 }

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "core/log.h"
+#include "art/http.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
 // Offline (even set to the empty string) asks nothing and logs nothing, on every platform; a
 // platform without HTTP says so instead of pretending.
-TEST(HttpContract, OfflineAndNotSupported) {
+TEST(HttpFetch, OfflineAndNotSupported) {
     std::string dir = scratch_folder("http_contract");
     std::string log = dir + "/launcher.log";
     ASSERT_TRUE(write_test_file(dir + "/dest.json", "old"));
