@@ -3,8 +3,10 @@
 // (shelves, focus, launch status). The screens keep their own state in FrameState.
 #include "screens/frame.h"
 
+#include <stdio.h>
 #include <string.h>
 
+#include "core/build_settings.h"
 #include "core/log.h"
 #include "core/sound.h"
 #include "input/input.h"
@@ -162,6 +164,12 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
 
     frame_poll_library(app);
     notices_take_pending(app, now);
+    if (!h->update_noticed && app->update.found.load(std::memory_order_acquire)) {
+        h->update_noticed = true;
+        char text[120];
+        snprintf(text, sizeof text, "Sofabay %s is out. Get it from %s.", app->update.version, SOFA_UPDATE_SITE_NAME);
+        show_notice(app, text, now);
+    }
     // Shelves are made again for new details only while the home is shown alone and untouched.
     bool quiet = top_screen(app) == 0 && !home_launch_showing(app, now);
     shelves_idle_refresh(app, quiet, now, h->last_input_at);

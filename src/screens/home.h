@@ -55,6 +55,7 @@ struct HomeState {
     int battery_percent;  // -1: none
     bool battery_charging;
     double battery_read_at;
+    bool update_noticed;  // the newer version's notice was shown (once a run)
     float dim_level;
     double started_at;  // the start-up logo gives way to the home from here
     bool started_pulled;

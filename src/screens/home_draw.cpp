@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/build_settings.h"
+#include "core/pc.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
 #include "library/scan.h"
@@ -68,6 +70,9 @@ static void draw_logo_at(FrameState* app, float x, float y, float height) {
     draw_region(app->renderer, reg, x, y, height * g_logo.aspect, height);
 }
 
+// The battery is asked again this often (GetSystemPowerStatus is cheap, but not every frame).
+static const double BATTERY_READ_SECONDS = 10.0;
+
 static void draw_top_bar(FrameState* app, double now, const char* clock_text, bool logo_in_bar) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
@@ -78,8 +83,13 @@ static void draw_top_bar(FrameState* app, double now, const char* clock_text, bo
     float clock_left = 1824 - clock_w;
     float count_right = clock_left - 28;
 
-    int pct = app->options.battery_override >= 0 ? app->options.battery_override : -1;
-    h->battery_percent = pct;
+    if (now - h->battery_read_at >= BATTERY_READ_SECONDS || now < h->battery_read_at) {
+        Battery b = battery(app->options.battery_override);
+        h->battery_percent = b.percent;
+        h->battery_charging = b.on_mains;
+        h->battery_read_at = now;
+    }
+    int pct = h->battery_percent;
     if (pct >= 0) {
         if (pct > 100) pct = 100;
         float bx = clock_left - 70;
@@ -97,10 +107,17 @@ static void draw_top_bar(FrameState* app, double now, const char* clock_text, bo
     int visible = app->shelves.visible_count;
     snprintf(count, sizeof count, "%d game%s", visible, visible == 1 ? "" : "s");
     float cw = draw_text_right(regular, 22, count_right, 58, COLOUR_MUTED, count);
+    float next_right = count_right - cw - 36;
     if (app->scan.scanning && tick_ms() - app->scan.scan_started > 1200) {
         set_opacity(r, 0.55f + 0.45f * (float)sin(3.0 * now));
-        draw_text_right(regular, 22, count_right - cw - 36, 58, COLOUR_ACCENT, "Looking for games...");
+        next_right -= draw_text_right(regular, 22, next_right, 58, COLOUR_ACCENT, "Looking for games...") + 36;
         set_opacity(r, 1);
+    }
+    // The update check writes the version before it sets found, so found is read first.
+    if (app->update.found.load(std::memory_order_acquire)) {
+        char text[96];
+        snprintf(text, sizeof text, "%s is out  \xC2\xB7  %s", app->update.version, SOFA_UPDATE_SITE_NAME);
+        draw_text_right(semi, 22, next_right, 58, COLOUR_ACCENT, text);
     }
 
     float name_x = 96;

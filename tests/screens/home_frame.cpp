@@ -11,6 +11,7 @@
 #include "draw/renderer.h"
 #include "input/input.h"
 #include "screens/home.h"
+#include "screens/notices.h"
 #include "screens/shelves.h"
 
 struct HomeFixture : ::testing::Test {
@@ -258,4 +259,22 @@ TEST_F(HomeFixture, CoverFocusFadesForCoversOffScreen) {
     ASSERT_EQ(shelf().items[29], game);
     for (int i = 0; i < 10; i++) frame({});
     EXPECT_LT(app->shelves.cover_focus[game], 0.05f);
+}
+
+TEST_F(HomeFixture, NewerVersionIsNoticedOnceAndTheBatteryIsRead) {
+    make(3, 0);
+    frame({});
+    EXPECT_STREQ(app->home.notice_text, "");
+    snprintf(app->update.version, sizeof app->update.version, "0.2.0");
+    app->update.found = true;
+    frame({});
+    EXPECT_STREQ(app->home.notice_text, "Sofabay 0.2.0 is out. Get it from " SOFA_UPDATE_SITE_NAME ".");
+    show_notice(app, "", now);
+    for (int i = 0; i < 5; i++) frame({});
+    EXPECT_STREQ(app->home.notice_text, "");  // once a run
+
+    app->options.battery_override = 55;
+    frame({}, 11.0);  // the battery is read again every ten seconds
+    EXPECT_EQ(app->home.battery_percent, 55);
+    EXPECT_FALSE(app->home.battery_charging);
 }

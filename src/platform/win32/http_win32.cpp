@@ -124,6 +124,8 @@ HttpResult http_download(const char* url, const char* dest_path, int deadline_se
                     complete = true;
                     break;
                 }
+                // Only what is there: Wine fills a larger read before it returns, which would let a
+                // dripping server hold the call past the deadline.
                 DWORD got = 0;
                 DWORD want = available < READ_BUFFER_BYTES ? available : (DWORD)READ_BUFFER_BYTES;
                 if (!WinHttpReadData(request, buffer, want, &got)) break;
