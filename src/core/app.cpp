@@ -57,14 +57,17 @@ int app_main(const char* command_line) {
     process_setup();
 
     bool another = false;
-    instance_claim("Local\\Sofabay", &another, nullptr);
+    uint32_t claim_error = 0;
+    bool claimed = instance_claim("Local\\Sofabay", &another, &claim_error);
     if (another && !strstr(command_line, "--bench")) {
         instance_raise(WINDOW_CLASS);
         return 0;
     }
     timer_resolution_begin();
 
-    program_folder(app->paths.program_dir, sizeof app->paths.program_dir);
+    // Without its own folder the program keeps its files in the working folder, never in "/".
+    bool have_folder = program_folder(app->paths.program_dir, sizeof app->paths.program_dir);
+    if (!have_folder) COPY_FIELD(app->paths.program_dir, ".");
     choose_data_folder(&app->paths);
     snprintf(app->paths.assets_dir, sizeof app->paths.assets_dir, "%s/assets", app->paths.program_dir);
     snprintf(app->paths.cache_dir, sizeof app->paths.cache_dir, "%s/cache", app->paths.data_dir);
@@ -74,6 +77,10 @@ int app_main(const char* command_line) {
     build_stamp(date, sizeof date);
     log_line("Sofabay " SOFA_VERSION " (built %s %s), assets %s, its data %s%s", date, __TIME__,
              app->paths.assets_dir, app->paths.data_dir, app->options.windowed ? ", windowed" : "");
+    if (!claimed)
+        log_line("the single-instance lock could not be claimed (error %lu): a second start is not caught",
+                 (unsigned long)claim_error);
+    if (!have_folder) log_line("the program's own folder could not be read: its files are kept in the working folder");
 
     WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, loop_window_event, app};
     uint32_t error = 0;

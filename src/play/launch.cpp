@@ -10,12 +10,6 @@
 #include "core/log.h"
 #include "core/sound.h"
 
-// Windows system error codes, also used for our own refusals so that every failure reads alike.
-enum : unsigned long {
-    ERROR_CODE_INVALID_NAME = 123,   // a program path with a double quote can't be quoted
-    ERROR_CODE_TOO_LONG = 206,       // cut, the command line would run something else
-};
-
 enum { SCHEME_WIDTH = 64, BATTLE_NET_WAIT = 60 };
 
 // The stores' link schemes. Only these reach the shell: a link from a store's files could
@@ -81,14 +75,18 @@ bool run_program(const char* program, const char* arguments, const char* folder,
                  size_t width) {
     char line[LAUNCH_COMMAND_WIDTH];
     char dir[LAUNCH_FOLDER_WIDTH];
-    unsigned long refused = 0;
+    Result refused = result_ok();
     if (!build_command_line(program, arguments, line, sizeof line))
-        refused = strchr(program, '"') ? ERROR_CODE_INVALID_NAME : ERROR_CODE_TOO_LONG;
+        refused = result_sofa(strchr(program, '"') ? SOFA_QUOTE_IN_PATH : SOFA_TOO_LONG);
     int n = snprintf(dir, sizeof dir, "%s", folder && folder[0] ? folder : ".");
-    if (!refused && (n < 0 || (size_t)n >= sizeof dir)) refused = ERROR_CODE_TOO_LONG;
-    if (refused) {
-        snprintf(message, width, "Windows couldn't start it (error %lu).", refused);
-        log_line("run %s: failed %lu", program, refused);
+    if (refused && (n < 0 || (size_t)n >= sizeof dir)) refused = result_sofa(SOFA_TOO_LONG);
+    if (!refused) {
+        // Cut, the command line or folder would name something else; a quote can't be quoted.
+        snprintf(message, width, "%s", refused.reason == SOFA_QUOTE_IN_PATH
+                                             ? "Sofabay won't start a program whose path holds a double quote."
+                                             : "Sofabay won't start it: its command line or folder is too long.");
+        char why[80];
+        log_line("run %s: refused, %s", program, result_text(refused, why, sizeof why));
         return false;
     }
 

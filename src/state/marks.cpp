@@ -23,11 +23,11 @@ static void copy_clean(char* out, size_t width, const char* src) {
 
 static bool id_fits_a_line(const char* id) { return !strpbrk(id, "\t\n"); }
 
-static bool write_whole(const char* path, const char* data, size_t size, const char* what) {
-    uint32_t error = 0;
-    if (write_file_whole(path, data, size, &error)) return true;
-    log_line("%s not written to %s (error %u); the old file stays", what, path, (unsigned)error);
-    return false;
+static Result write_whole(const char* path, const char* data, size_t size, const char* what) {
+    Result r = write_file_whole(path, data, size);
+    char why[80];
+    if (!r) log_line("%s not written to %s (%s); the old file stays", what, path, result_text(r, why, sizeof why));
+    return r;
 }
 
 static uint32_t key_hash(const char* store, const char* id) {
@@ -90,13 +90,13 @@ void load_marks(Marks* marks, const char* data_dir) {
     fclose(f);
 }
 
-bool save_marks(const Marks* marks) {
+static Result write_marks(const Marks* marks) {
     // A full line holds five separators besides its texts: one byte more than a Mark.
     size_t room = (size_t)marks->count * (sizeof(Mark) + 8) + 1;
     char* text = (char*)malloc(room);
     if (!text) {
         log_line("marks not written to %s: out of memory; the old file stays", marks->path);
-        return false;
+        return result_sofa(SOFA_OUT_OF_MEMORY);
     }
     size_t size = 0;
     for (int i = 0; i < marks->count; i++) {
@@ -105,10 +105,12 @@ bool save_marks(const Marks* marks) {
                          m->text, m->text2[0] ? "\t" : "", m->text2);
         if (n > 0) size += (size_t)n;
     }
-    bool ok = write_whole(marks->path, text, size, "marks");
+    Result r = write_whole(marks->path, text, size, "marks");
     free(text);
-    return ok;
+    return r;
 }
+
+bool save_marks(const Marks* marks) { return (bool)write_marks(marks); }
 
 int find_mark(const Marks* marks, char kind, const char* store, const char* id) {
     // Marks of one game sit in one probe run, the earliest made first.
@@ -139,21 +141,35 @@ static Mark* append_mark(Marks* marks, char kind, const Game* game) {
     return m;
 }
 
-bool toggle_mark(Marks* marks, char kind, const Game* game, bool on) {
+// Puts a removed mark back where it was, after its removal could not be saved.
+static void restore_mark_at(Marks* marks, int index, const Mark* mark) {
+    memmove(&marks->marks[index + 1], &marks->marks[index], (size_t)(marks->count - index) * sizeof(Mark));
+    marks->marks[index] = *mark;
+    marks->count++;
+    reindex_marks(marks);
+}
+
+bool toggle_mark(Marks* marks, char kind, const Game* game, bool on, Result* saved) {
+    if (saved) *saved = result_ok();
     int index = find_mark(marks, kind, game->store, game->id);
+    Result r = result_ok();
     if (!on) {
-        if (index >= 0) {
-            remove_mark_at(marks, index);
-            save_marks(marks);
-        }
-        return true;
+        if (index < 0) return true;
+        Mark removed = marks->marks[index];
+        remove_mark_at(marks, index);
+        r = write_marks(marks);
+        if (!r) restore_mark_at(marks, index, &removed);
+    } else {
+        if (index >= 0) return true;
+        Mark* m = append_mark(marks, kind, game);
+        if (!m) return false;
+        copy_clean(m->text, sizeof m->text, game->name);
+        r = write_marks(marks);
+        if (!r) remove_mark_at(marks, marks->count - 1);
     }
-    if (index >= 0) return true;
-    Mark* m = append_mark(marks, kind, game);
-    if (!m) return false;
-    copy_clean(m->text, sizeof m->text, game->name);
-    save_marks(marks);
-    return true;
+    // What is shown stays what marks.txt holds.
+    if (saved) *saved = r;
+    return (bool)r;
 }
 
 bool set_mark(Marks* marks, char kind, const Game* game, const char* text, const char* text2) {
@@ -238,7 +254,7 @@ bool save_play_times(const PlayTimes* times) {
                          (long long)p->last_played);
         if (n > 0) size += (size_t)n;
     }
-    bool ok = write_whole(times->path, text, size, "play time");
+    bool ok = (bool)write_whole(times->path, text, size, "play time");
     free(text);
     return ok;
 }

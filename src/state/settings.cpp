@@ -210,11 +210,14 @@ bool save_settings(const Settings* s, const char* path) {
         put_text(&out, "\n");
     }
     bool ok = false;
-    uint32_t error = 0;
-    if (out.failed)
+    if (out.failed) {
         log_line("settings not written to %s: out of memory; the old file stays", path);
-    else if (!(ok = write_file_whole(path, out.data, out.size, &error)))
-        log_line("settings not written to %s (error %u); the old file stays", path, (unsigned)error);
+    } else {
+        Result r = write_file_whole(path, out.data, out.size);
+        char why[80];
+        ok = (bool)r;
+        if (!ok) log_line("settings not written to %s (%s); the old file stays", path, result_text(r, why, sizeof why));
+    }
     free(out.data);
     return ok;
 }
