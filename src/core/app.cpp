@@ -15,8 +15,10 @@
 #include "library/game.h"
 #include "library/scan.h"
 #include "platform/platform.h"
+#include "play/launch.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
+enum { LINK_WAIT_MS = 2000 };
 
 // ---- folders and the log --------------------------------------------------------------------------
 
@@ -112,10 +114,15 @@ int app_main(const char* command_line) {
 
     loop_log_summary(app, "at the end");
     if (app->renderer) atlas_log_line(app->renderer);
+    // The threads end first: the pad reader, the scan (its cache write waits for the next start)
+    // and a link still being handed over, given a moment.
     if (app->loop) input_shutdown(&app->loop->input);
+    stop_scan(app);
+    if (!launch_shutdown(LINK_WAIT_MS)) log_text("a store link is still being opened at the end");
     timer_resolution_end();
     log_text("closed");
     renderer_release(app->window, app->renderer);
-    // The other threads are not joined: nothing is left to save, every change was written when made.
+    // A thread that could not be stopped (a pad read, the shell) ends with the process: the entry
+    // point ends it without the static destructors, the log's lock among them.
     return 0;
 }

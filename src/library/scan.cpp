@@ -77,6 +77,7 @@ static void scan_thread(void* argument) {
         COPY_FIELD(scan->stores_text_new, stores_text);
         scan->stores_ready = true;
     }
+    if (scan->stop.load()) return;
 
     char folders_text[FOLDERS_TEXT_WIDTH] = "your folders: none chosen";
     int folders = 0;
@@ -87,6 +88,7 @@ static void scan_thread(void* argument) {
         if (folders > MAX_GAMES) folders = MAX_GAMES;
     }
 
+    if (scan->stop.load()) return;
     uint64_t hash = library_hash(lib->store_scan, stores, lib->folder_scan, folders);
     if (hash != scan->cache_hash) {
         write_library_cache(scan->cache_path, lib->store_scan, stores, lib->folder_scan, folders, hash);
@@ -380,11 +382,20 @@ bool library_startup(Model* app) {
     return true;
 }
 
+void stop_scan(Model* app) {
+    LibraryScan* scan = &app->scan;
+    scan->scan_again = false;
+    if (!scan->scanning) return;
+    scan->stop.store(true);
+    thread_join(&scan->scan_thread);
+    scan->scanning = false;
+    scan->stop.store(false);
+}
+
 void library_shutdown(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
-    if (scan->scanning) thread_join(&scan->scan_thread);
-    scan->scanning = false;
+    stop_scan(app);
     free(lib->games);
     free(lib->folder_games);
     free(lib->store_scan);

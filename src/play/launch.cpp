@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "core/log.h"
 #include "core/sound.h"
 
@@ -26,6 +28,9 @@ struct PendingProgram {
     JobHandle job;
 };
 static PendingProgram pending;
+
+// Link threads still inside the shell; the end waits a moment for them.
+static std::atomic<int> g_openers;
 
 // ---- small helpers ----------------------------------------------------------------------------
 
@@ -130,6 +135,7 @@ static void open_link_thread(void* argument) {
     printable(link, shown, sizeof shown);
     log_line("open %s: %d", shown, result);
     free(link);
+    g_openers.fetch_sub(1);
 }
 
 bool open_link(const char* link, char* message, size_t width) {
@@ -170,9 +176,11 @@ bool open_link(const char* link, char* message, size_t width) {
     Thread opener = {nullptr};
     if (copy) {
         memcpy(copy, link, n + 1);
+        g_openers.fetch_add(1);
         opener = thread_start(open_link_thread, copy, 0, nullptr);
     }
     if (!opener.handle) {
+        if (copy) g_openers.fetch_sub(1);
         free(copy);
         snprintf(message, width, "Windows couldn't open it.");
         return false;
@@ -182,6 +190,12 @@ bool open_link(const char* link, char* message, size_t width) {
 }
 
 // ---- starting a game --------------------------------------------------------------------------
+
+bool launch_shutdown(int wait_ms) {
+    for (int waited = 0; g_openers.load() > 0 && waited < wait_ms; waited += 10) sleep_ms(10);
+    drop_pending();
+    return g_openers.load() == 0;
+}
 
 void launch_reset(LaunchState* launch) {
     memset(launch, 0, sizeof *launch);
