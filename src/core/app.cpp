@@ -15,6 +15,7 @@
 #include "library/game.h"
 #include "library/scan.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "play/launch.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
@@ -25,20 +26,18 @@ enum { LINK_WAIT_MS = 2000 };
 // The data folder is the program folder when a log can be written there, else
 // "%LOCALAPPDATA%/Sofabay"; without either the program runs with no log.
 static void choose_data_folder(AppPaths* paths) {
-    char log_path[320];
-    snprintf(paths->data_dir, sizeof paths->data_dir, "%s", paths->program_dir);
-    snprintf(log_path, sizeof log_path, "%s/launcher.log", paths->program_dir);
-    if (log_open(log_path)) return;
+    char log_path[sizeof paths->data_dir + 16];
+    COPY_FIELD(paths->data_dir, paths->program_dir);
+    if (path_join(log_path, sizeof log_path, paths->program_dir, "launcher.log") && log_open(log_path)) return;
 
-    char local[260];
+    char local[sizeof paths->program_dir];
     int n = env_get("LOCALAPPDATA", local, sizeof local);
-    if (n < 1 || n > 259) return;
+    if (n < 1 || n >= (int)sizeof local) return;
     for (char* p = local; *p; p++)
         if (*p == '\\') *p = '/';
-    snprintf(paths->data_dir, sizeof paths->data_dir, "%s/Sofabay", local);
+    if (!path_join(paths->data_dir, sizeof paths->data_dir, local, "Sofabay")) return;
     make_folders(paths->data_dir);
-    snprintf(log_path, sizeof log_path, "%s/launcher.log", paths->data_dir);
-    log_open(log_path);
+    if (path_join(log_path, sizeof log_path, paths->data_dir, "launcher.log")) log_open(log_path);
 }
 
 // "Nov 29 2026" and "14:37:47" of the build, as the compiler gives them (__DATE__ pads the day).
@@ -71,8 +70,9 @@ int app_main(const char* command_line) {
     bool have_folder = program_folder(app->paths.program_dir, sizeof app->paths.program_dir);
     if (!have_folder) COPY_FIELD(app->paths.program_dir, ".");
     choose_data_folder(&app->paths);
-    snprintf(app->paths.assets_dir, sizeof app->paths.assets_dir, "%s/assets", app->paths.program_dir);
-    snprintf(app->paths.cache_dir, sizeof app->paths.cache_dir, "%s/cache", app->paths.data_dir);
+    // Both fit: each is sized for its parent's longest path and its own name.
+    path_join(app->paths.assets_dir, sizeof app->paths.assets_dir, app->paths.program_dir, "assets");
+    path_join(app->paths.cache_dir, sizeof app->paths.cache_dir, app->paths.data_dir, "cache");
     parse_command_line(command_line, &app->options);
 
     char date[16];

@@ -9,6 +9,7 @@
 #include "library/model.h"
 #include "library/scan.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 static const char CACHE_MAGIC[4] = {'S', 'B', 'C', '2'};
 
@@ -135,8 +136,9 @@ static bool read_cache_file(Model* app, const char* path) {
 bool read_library_cache(Model* app) {
     Library* lib = &app->library;
     if (!lib->games) return false;
-    snprintf(app->scan.cache_path, sizeof app->scan.cache_path, "%s/library.cache", app->paths.data_dir);
-    if (read_cache_file(app, app->scan.cache_path)) return true;
+    if (path_join(app->scan.cache_path, sizeof app->scan.cache_path, app->paths.data_dir, "library.cache") &&
+        read_cache_file(app, app->scan.cache_path))
+        return true;
     lib->count = lib->store_count = lib->folder_count = 0;
     return false;
 }

@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "core/sound.h"
+#include "platform/text.h"
 
 enum { SCHEME_WIDTH = 64, BATTLE_NET_WAIT = 60 };
 
@@ -33,24 +34,6 @@ static PendingProgram pending;
 static std::atomic<int> g_openers;
 
 // ---- small helpers ----------------------------------------------------------------------------
-
-static bool same_ascii_nocase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        char x = (*a >= 'A' && *a <= 'Z') ? (char)(*a + 32) : *a;
-        char y = (*b >= 'A' && *b <= 'Z') ? (char)(*b + 32) : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
-static bool starts_with_nocase(const char* s, const char* prefix) {
-    size_t n = strlen(prefix);
-    char head[64];
-    if (n >= sizeof head || strlen(s) < n) return false;
-    memcpy(head, s, n);
-    head[n] = 0;
-    return same_ascii_nocase(head, prefix);
-}
 
 // A copy of outside text that is safe to put on one log line.
 static void printable(const char* in, char* out, size_t width) {
@@ -149,7 +132,7 @@ bool open_link(const char* link, char* message, size_t width) {
         memcpy(scheme, link, (size_t)(colon - link));
         scheme[colon - link] = 0;
     }
-    bool xbox = starts_with_nocase(link, XBOX_APPS_PREFIX);
+    bool xbox = starts_with_ascii_nocase(link, XBOX_APPS_PREFIX);
     bool store = false;
     for (const char* s : STORE_SCHEMES) store = store || same_ascii_nocase(scheme, s);
     if (!xbox && !store) {

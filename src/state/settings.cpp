@@ -9,17 +9,13 @@
 #include "core/log.h"
 #include "library/game.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 enum { SETTINGS_LINE = 1800 };
 
 // ---- small text helpers -------------------------------------------------------------------------
 
-static char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-
-static bool same_name(const char* a, const char* b) {
-    while (*a && lower(*a) == lower(*b)) a++, b++;
-    return lower(*a) == lower(*b);
-}
+static bool same_name(const char* a, const char* b) { return same_ascii_nocase(a, b); }
 
 // A choice names emulator E when it equals E (any case) or starts with E and ':' (same case).
 static bool choice_names(const char* choice, const char* emulator) {
@@ -238,7 +234,7 @@ static void remove_path(char (*list)[SETTINGS_PATH_WIDTH], int* count, int index
     (*count)--;
 }
 
-void remove_folder(Settings* s, int index) { remove_path(s->folders, &s->folder_count, index); }
+void settings_remove_folder(Settings* s, int index) { remove_path(s->folders, &s->folder_count, index); }
 void remove_single_game(Settings* s, int index) {
     remove_path(s->single_games, &s->single_game_count, index);
 }
