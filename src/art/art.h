@@ -1,0 +1,118 @@
+// The art cache: one ArtItem per game in a fixed table, and the one worker thread that looks each
+// game up once and downloads its pictures into the cache folder, the game looked at last first.
+// The screens ask and read back copies; the store lookups themselves live in art/steam_store.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct Game;
+
+enum {
+    ART_MAX_ITEMS = 3000,
+    ART_INDEX_SLOTS = 8192,
+    ART_PATH_BYTES = 400,
+    ART_MAX_SHOTS = 4,
+    ART_COVER_MIN_BYTES = 1500,  // a smaller "cover" is an error page or a placeholder
+};
+
+enum ArtSource : uint8_t { ART_ROMS, ART_STEAM, ART_GOG, ART_XBOX, ART_PC };
+
+enum ArtState : int32_t {
+    ART_NONE = 0,     // made, never asked for
+    ART_QUEUED = 1,   // a lookup is wanted
+    ART_LOOKING = 2,  // the worker is looking it up
+    ART_FOUND = 3,
+    ART_NOT_FOUND = 4,
+};
+
+// What the screens copy out whole.
+struct GameDetails {
+    ArtState state;
+    char genres[96];
+    char developers[96];
+    char publishers[96];
+    char release_date[32];
+    char controller_support[16];
+    int32_t metacritic;
+    char summary[480];
+    char description[2400];
+    int32_t shots_done;
+    int32_t shots_available;
+    char shot_files[ART_MAX_SHOTS][ART_PATH_BYTES];
+    char backdrop_file[ART_PATH_BYTES];
+    char cover_file[ART_PATH_BYTES];
+    char logo_file[ART_PATH_BYTES];
+};
+
+struct ArtItem {
+    char store[12];
+    char id[96];
+    char name[128];
+    ArtSource source;
+    char steam_appid[32];
+    char backdrop_url[ART_PATH_BYTES];
+    char cover_url[ART_PATH_BYTES];
+    char logo_url[ART_PATH_BYTES];
+    GameDetails details;
+    double priority;
+    uint8_t wants_shots;
+    char shot_urls[ART_MAX_SHOTS][ART_PATH_BYTES];
+    int32_t shots_known;
+    uint8_t need_backdrop, need_cover, need_logo;
+    char rom_name[260];
+    char libretro_system[64];
+    char game_file[ART_PATH_BYTES];
+    uint8_t name_from_user;
+    uint8_t look_again;
+    uint8_t reset_pending;
+    uint32_t generation;
+};
+
+// ---- what the screens call (each takes the table's lock; no-ops before art_start) ---------------
+
+// Once per run: the table, the cache folder (created), the worker. False when the art cache stays off.
+bool art_start(const char* cache_dir);
+// Finds or makes the game's item; none becomes queued; the priority only grows.
+void art_request(const Game* game, double priority, bool wants_shots);
+// The item's details, or zeros when the game has no item (never makes one).
+void art_details(const Game* game, GameDetails* out);
+// Genres, controller support and metacritic, true only when the item's state is found.
+bool art_facts(const Game* game, char genres[96], char controller_support[16], int32_t* metacritic);
+// Lookups of games that are not emulator games that ended found since start-up.
+int art_found_total();
+// A new name (null: the game's own again) and, with look_again, the game's art looked up afresh.
+void art_rename(const Game* game, const char* new_name, bool look_again);
+// True while the store back-off is in force (read without the lock).
+bool art_store_paused();
+
+// ---- the store clock (the worker thread's Steam, GOG and Microsoft Store requests) -------------
+
+enum {
+    STORE_SPACING_ASSETS_MS = 1000,
+    STORE_SPACING_QUERY_MS = 2000,
+    STORE_SPACING_PICTURE_MS = 300,
+    STORE_PAUSE_FIRST_MS = 300000,
+    STORE_PAUSE_LONGEST_MS = 3600000,
+    IDLE_PAUSED_SLEEP_MS = 3000,
+};
+
+// A refusal that starts the store back-off: no answer, 403, 429 or any 5xx.
+bool art_status_refused(uint32_t status);
+// The next step of the back-off ladder after a refusal: 5, 10, 20, 40, 60, 60 ... minutes.
+int64_t art_next_pause_step(int64_t step_ms);
+// Waits out the spacing since the previous store request, fetches url into dest, and moves the
+// back-off ladder. Worker thread only. status gets the HTTP status (0: no answer).
+bool art_store_fetch(const char* url, const char* dest, int spacing_ms, uint32_t* status);
+
+// ---- test hooks ---------------------------------------------------------------------------------
+
+// The fetch every request goes through (http_fetch unless replaced); tests answer from tables.
+typedef bool (*ArtFetch)(const char* url, const char* dest, uint32_t* status);
+void art_set_fetch_for_tests(ArtFetch fetch);
+// Multiplies every spacing, pause and idle sleep (1 in the program; small in tests).
+void art_set_time_scale_for_tests(double scale);
+// Blocks until the worker has nothing to do and is asleep (or ms passed); true when idle.
+bool art_wait_idle_for_tests(int ms);
+// Forgets the table and the clocks and takes another cache folder (the worker keeps running).
+void art_reset_for_tests(const char* cache_dir);
