@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs the launcher's timed work beside the bare programs that set its floor, interleaved (A, B,
+# then B, A on the next round, so that a drift of the shared machine falls on both), and prints
+# medians and ratios. Under Wine on a virtual screen, and natively where the work is portable:
+#   first frame, 3,000 games from library.cache  sofabay.exe --window     vs bare_window.exe
+#   Steam scan of 3,000 apps (Wine, native)      bench_steam              vs bare_steam_read
+#   the same scan while the launcher starts      its "read in" line       vs bare_steam_read.exe
+#   high-water memory at 3,000 games             the launcher's VmHWM (Wine's process of it)
+#   Page Down held on 3,000 games                bench_home (Wine with llvmpipe, and native)
+# Usage: bench/compare.sh [RUNS]   (RUNS >= 7; after ./test.sh or ./run.sh has built dist/)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/setup.sh"
+RUNS=${1:-7}
+((RUNS >= 7)) || RUNS=7
+HOME_FRAMES=${SOFA_HOME_FRAMES:-600}
+NATIVE="$BUILD/bench-native"
+
+echo "== building the bench programs"
+build_windows >/dev/null
+ninja -C "$BUILD/win" bench_steam bench_home bare_window bare_steam_read >/dev/null
+cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOFA_SANITIZE=OFF >/dev/null
+ninja -C "$NATIVE" bench_steam bench_home bare_steam_read >/dev/null
+
+work=$(mktemp -d /tmp/sofa-compare-XXXXXX)
+cleanup() {
+  xvfb_stop
+  wine_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+xvfb_start
+wine_start
+
+steam="$work/steam"
+"$NATIVE/bench/bench_steam" "$steam" 1 >/dev/null  # lays the library of 3,000 apps once
+wsteam="Z:$steam"
+cp -r "$ROOT/dist" "$work/app"
+export SOFA_OFFLINE=1
+SOFA_STEAM=$wsteam wine "$work/app/sofabay.exe" --window --bench 3 --mute >/dev/null 2>&1 </dev/null
+grep -q "^library.cache written" "$work/app/launcher.log" || echo "(no library.cache line in the first run's log)"
+
+# The median of numbers given one a line.
+median() { sort -g | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print v[int((NR + 1) / 2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "nan"}'; }
+field() { sed -nE "s/.*$1.*/\\1/p" | head -1; }
+
+# One launcher run: prints "FIRST_MS STEAM_MS HWM_KB".
+launcher_run() {
+  local log="$work/app/launcher.log" hwm=0 pid="" v
+  SOFA_STEAM=$wsteam wine "$work/app/sofabay.exe" --window --bench "$1" --mute >/dev/null 2>&1 </dev/null &
+  local runner=$!
+  while kill -0 "$runner" 2>/dev/null; do
+    [[ -n $pid ]] || pid=$(pgrep -n -f "$work/app/sofabay.exe|app.sofabay.exe" || true)
+    if [[ -n $pid && -r /proc/$pid/status ]]; then
+      v=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+      [[ -n $v ]] && ((v > hwm)) && hwm=$v
+    fi
+    sleep 0.1
+  done
+  wait "$runner" || true
+  local first steam
+  first=$(field 'first frame ([0-9]+) ms after starting' <"$log")
+  steam=$(sed -nE 's/^Steam \(.*read in ([0-9]+) ms and their hours in ([0-9]+).*/\1 \2/p' "$log" | head -1 |
+    awk '{print $1 + $2}')
+  echo "${first:-nan} ${steam:-nan} $hwm"
+}
+bare_window() { wine "$BUILD/win/bench/bare_window.exe" 2>/dev/null </dev/null | field 'first frame ([0-9]+) ms'; }
+wine_scan() { wine "$BUILD/win/bench/bench_steam.exe" "$wsteam" 3 2>/dev/null </dev/null | field 'median ([0-9.]+) ms'; }
+wine_bare() { wine "$BUILD/win/bench/bare_steam_read.exe" "$wsteam" 3 2>/dev/null </dev/null | field 'median ([0-9.]+) ms'; }
+native_scan() { "$NATIVE/bench/bench_steam" "$steam" 3 | field 'median ([0-9.]+) ms'; }
+native_bare() { "$NATIVE/bench/bare_steam_read" "$steam" 3 | field 'median ([0-9.]+) ms'; }
+
+: >"$work/first" >"$work/bare_first" >"$work/start_scan" >"$work/hwm"
+: >"$work/wscan" >"$work/wbare" >"$work/nscan" >"$work/nbare"
+echo "== $RUNS interleaved rounds"
+for i in $(seq 1 "$RUNS"); do
+  if ((i % 2)); then
+    bare_window >>"$work/bare_first"
+    read -r f s h < <(launcher_run 4)
+    wine_bare >>"$work/wbare"
+    wine_scan >>"$work/wscan"
+    native_bare >>"$work/nbare"
+    native_scan >>"$work/nscan"
+  else
+    read -r f s h < <(launcher_run 4)
+    bare_window >>"$work/bare_first"
+    wine_scan >>"$work/wscan"
+    wine_bare >>"$work/wbare"
+    native_scan >>"$work/nscan"
+    native_bare >>"$work/nbare"
+  fi
+  echo "$f" >>"$work/first"
+  echo "$s" >>"$work/start_scan"
+  echo "$h" >>"$work/hwm"
+  echo "round $i: first frame $f ms (bare $(tail -1 "$work/bare_first")); scan at start-up $s ms;" \
+    "Wine scan $(tail -1 "$work/wscan") (bare $(tail -1 "$work/wbare")); native $(tail -1 "$work/nscan")" \
+    "(bare $(tail -1 "$work/nbare")); memory $((h / 1024)) MB"
+done
+
+first=$(median <"$work/first") bfirst=$(median <"$work/bare_first")
+wscan=$(median <"$work/wscan") wbare=$(median <"$work/wbare")
+nscan=$(median <"$work/nscan") nbare=$(median <"$work/nbare")
+sscan=$(median <"$work/start_scan") hwm=$(median <"$work/hwm")
+echo
+echo "== medians of $RUNS rounds (ratio to the bare program; target)"
+printf "first frame, 3,000 games from the cache: %s ms vs %s ms  %sx  (at most 1.3x)\n" "$first" "$bfirst" "$(ratio "$first" "$bfirst")"
+printf "Steam scan, 3,000 apps, Wine:            %s ms vs %s ms  %sx  (at most 1.5x)\n" "$wscan" "$wbare" "$(ratio "$wscan" "$wbare")"
+printf "Steam scan, 3,000 apps, native:          %s ms vs %s ms  %sx  (at most 1.5x)\n" "$nscan" "$nbare" "$(ratio "$nscan" "$nbare")"
+printf "Steam scan during start-up, Wine:        %s ms vs %s ms  %sx  (at most 2x)\n" "$sscan" "$wbare" "$(ratio "$sscan" "$wbare")"
+printf "high-water memory at 3,000 games:        %s MB  (at most 150 MB)\n" "$((hwm / 1024))"
+
+echo
+echo "== Page Down held on 3,000 games ($HOME_FRAMES frames)"
+wine "$BUILD/win/bench/bench_home.exe" "$(winepath -w "$ROOT/dist/assets" 2>/dev/null)" "$HOME_FRAMES" 2>/dev/null </dev/null
+"$NATIVE/bench/bench_home" "$ROOT/dist/assets" "$HOME_FRAMES"
