@@ -4,6 +4,7 @@
 // "first frame N ms after starting". A bench program of its own, so it talks to Win32 directly.
 #if defined(_WIN32)
 #include <windows.h>
+#include <GL/gl.h>
 #include <stdio.h>
 
 static LRESULT CALLBACK bare_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {

@@ -14,6 +14,8 @@ source "$ROOT/scripts/setup.sh"
 RUNS=${1:-7}
 ((RUNS >= 7)) || RUNS=7
 HOME_FRAMES=${SOFA_HOME_FRAMES:-600}
+# Long enough for the launcher's own reading of the 3,000 apps to end within the run.
+LAUNCH_SECONDS=${SOFA_LAUNCH_SECONDS:-14}
 NATIVE="$BUILD/bench-native"
 
 echo "== building the bench programs"
@@ -37,8 +39,13 @@ steam="$work/steam"
 wsteam="Z:$steam"
 cp -r "$ROOT/dist" "$work/app"
 export SOFA_OFFLINE=1
-SOFA_STEAM=$wsteam wine "$work/app/sofabay.exe" --window --bench 3 --mute >/dev/null 2>&1 </dev/null
-grep -q "^library.cache written" "$work/app/launcher.log" || echo "(no library.cache line in the first run's log)"
+# The first run reads the stores and writes library.cache; the timed runs start from it.
+SOFA_STEAM=$wsteam wine "$work/app/sofabay.exe" --window --bench "$((LAUNCH_SECONDS * 2))" --mute >/dev/null 2>&1 </dev/null
+if ! grep -q "^library.cache written: 3000 store game" "$work/app/launcher.log"; then
+  echo "the first run wrote no library.cache of 3,000 games; its log:" >&2
+  cat "$work/app/launcher.log" >&2
+  exit 1
+fi
 
 # The median of numbers given one a line.
 median() { sort -g | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print v[int((NR + 1) / 2)]}'; }
@@ -77,13 +84,13 @@ echo "== $RUNS interleaved rounds"
 for i in $(seq 1 "$RUNS"); do
   if ((i % 2)); then
     bare_window >>"$work/bare_first"
-    read -r f s h < <(launcher_run 4)
+    read -r f s h < <(launcher_run "$LAUNCH_SECONDS")
     wine_bare >>"$work/wbare"
     wine_scan >>"$work/wscan"
     native_bare >>"$work/nbare"
     native_scan >>"$work/nscan"
   else
-    read -r f s h < <(launcher_run 4)
+    read -r f s h < <(launcher_run "$LAUNCH_SECONDS")
     bare_window >>"$work/bare_first"
     wine_scan >>"$work/wscan"
     wine_bare >>"$work/wbare"
