@@ -100,7 +100,24 @@ TEST_F(GlTest, AQuadLandsWhereAndHowItWasAskedWithItsOpacity) {
     expect_rgb(pixel(600, 502), BACKGROUND, 1, "below it");
     // Premultiplied at half opacity: src * 0.5 + background * (1 - 0.5).
     expect_rgb(pixel(1200, 400), Rgb{102, 53, 31}, 2, "half opacity");
-    EXPECT_EQ(frame_stats(r).draw_calls, 2);
+    EXPECT_EQ(frame_stats(r).draw_calls, 1);
+}
+
+// Uploads wait for the end of the frame: what is written into the atlas after the first quad of
+// a frame, and drawn after it, must still be there when the frame is shown.
+TEST_F(GlTest, ARegionWrittenMidFrameIsDrawnWithItsPixels) {
+    AtlasRegion first = solid_region(r, 0, 0, 250, 255);
+    begin();
+    draw_solid(r, first, 100, 700, 100, 100);
+    AtlasRegion later = solid_region(r, 250, 250, 0, 255);  // same page, dirty after the first draw
+    draw_solid(r, later, 300, 700, 100, 100);
+    std::vector<uint8_t> grey(16 * 16 * 4, 128);
+    for (size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
+    atlas_write(r, &first, grey.data());  // rewritten after it was drawn: the frame shows the new pixels
+    draw_solid(r, first, 500, 700, 100, 100);
+    end_frame(r);
+    expect_rgb(pixel(350, 750), Rgb{250, 250, 0}, 1, "written mid-frame");
+    expect_rgb(pixel(550, 750), Rgb{128, 128, 128}, 1, "rewritten mid-frame");
 }
 
 TEST_F(GlTest, TheTransformMovesAndScalesWhatIsDrawn) {
