@@ -399,7 +399,6 @@ bool library_startup(AppState* app) {
         build_shelves(app, "", "", true);
         scan->shown_once = true;
     }
-    start_scan(app);
     return true;
 }
 

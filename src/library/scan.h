@@ -64,8 +64,9 @@ void set_folder_scan(FolderScan scan);
 // ---- start-up and the end ------------------------------------------------------------------
 
 // Settings (first_run), play time and marks, the library's lists, library.cache and the shelves
-// made from it, then the first scan. False when the shown list could not be allocated: there is
-// no library at all.
+// made from it. The first scan is the caller's to start (start-up starts it once the first frame
+// is on screen, so that it doesn't slow the frame down). False when the shown list could not be
+// allocated: there is no library at all.
 bool library_startup(AppState* app);
 // Tests and tools: waits for a running scan and frees the lists.
 void library_shutdown(AppState* app);

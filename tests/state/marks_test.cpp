@@ -171,6 +171,7 @@ class Sessions : public ::testing::Test {
         app.reset(new AppState());
         COPY_FIELD(app->paths.data_dir, dir.c_str());
         ASSERT_TRUE(library_startup(app.get()));
+        start_scan(app.get());
         wait_for_scan();
     }
     void TearDown() override {
