@@ -47,10 +47,13 @@ if ! grep -q "^library.cache written: 3000 store game" "$work/app/launcher.log";
   exit 1
 fi
 
-# The median of numbers given one a line.
-median() { sort -g | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print v[int((NR + 1) / 2)]}'; }
+# The median of the numbers given one a line (a run that gave none is left out).
+median() { { grep -E '^[0-9.]+$' || true; } | sort -g | awk '{v[NR]=$1} END {if (NR == 0) print "nan"; else print v[int((NR + 1) / 2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "nan"}'; }
 field() { sed -nE "s/.*$1.*/\\1/p" | head -1; }
+# The median of the rounds' own ratios (file A over file B, line by line): each pair ran side by
+# side, so this one is the steadier figure when the machine's load swings between rounds.
+paired() { paste "$1" "$2" | awk '$1 + 0 > 0 && $2 + 0 > 0 {printf "%.3f\n", $1 / $2}' | median; }
 
 # One launcher run: prints "FIRST_MS STEAM_MS HWM_KB".
 launcher_run() {
@@ -111,10 +114,14 @@ nscan=$(median <"$work/nscan") nbare=$(median <"$work/nbare")
 sscan=$(median <"$work/start_scan") hwm=$(median <"$work/hwm")
 echo
 echo "== medians of $RUNS rounds (ratio to the bare program; target)"
-printf "first frame, 3,000 games from the cache: %s ms vs %s ms  %sx  (at most 1.3x)\n" "$first" "$bfirst" "$(ratio "$first" "$bfirst")"
-printf "Steam scan, 3,000 apps, Wine:            %s ms vs %s ms  %sx  (at most 1.5x)\n" "$wscan" "$wbare" "$(ratio "$wscan" "$wbare")"
-printf "Steam scan, 3,000 apps, native:          %s ms vs %s ms  %sx  (at most 1.5x)\n" "$nscan" "$nbare" "$(ratio "$nscan" "$nbare")"
-printf "Steam scan during start-up, Wine:        %s ms vs %s ms  %sx  (at most 2x)\n" "$sscan" "$wbare" "$(ratio "$sscan" "$wbare")"
+row() { printf "%-42s %9s ms vs %9s ms  %6sx  paired %6sx  (at most %s)\n" "$@"; }
+echo "                                            launcher       bare       ratio of medians, median of ratios"
+row "first frame, 3,000 games from the cache:" "$first" "$bfirst" "$(ratio "$first" "$bfirst")" \
+  "$(paired "$work/first" "$work/bare_first")" 1.3x
+row "Steam scan, 3,000 apps, Wine:" "$wscan" "$wbare" "$(ratio "$wscan" "$wbare")" "$(paired "$work/wscan" "$work/wbare")" 1.5x
+row "Steam scan, 3,000 apps, native:" "$nscan" "$nbare" "$(ratio "$nscan" "$nbare")" "$(paired "$work/nscan" "$work/nbare")" 1.5x
+row "Steam scan during start-up, Wine:" "$sscan" "$wbare" "$(ratio "$sscan" "$wbare")" \
+  "$(paired "$work/start_scan" "$work/wbare")" 2x
 printf "high-water memory at 3,000 games:        %s MB  (at most 150 MB)\n" "$((hwm / 1024))"
 
 echo
