@@ -529,12 +529,40 @@ const uint8_t* atlas_page_pixels(const Renderer* r, int page) {
 
 // ---- textures and uploads ----------------------------------------------------------------------
 
+// The rows a page has given out: nothing above the skyline's highest node was ever written.
+static int page_top(const AtlasPage* page) {
+    int top = 0;
+    for (int i = 0; i < page->skyline_count; i++)
+        if (page->skyline[i].y > top) top = page->skyline[i].y;
+    for (int i = 0; i < page->dirty_count; i++)
+        if (page->dirty[i].y1 > top) top = page->dirty[i].y1;
+    return top;
+}
+
+// A page's texture holds only its used rows, rounded up to a power of two (so that the
+// texture-space scale 2,048 / rows is exact and sampling is the same as on a whole page).
+// The driver keeps a zeroed copy of every texture: a whole page would cost 16 MiB each.
+static int texture_rows_for(int top) {
+    int rows = 256;
+    while (rows < top && rows < ATLAS_PAGE_SIZE) rows *= 2;
+    return rows;
+}
+
+// Makes the page's texture, or makes it taller when the page has grown past it; a new or
+// re-specified texture is empty, so everything the page has given out is sent again.
 static void make_texture(Renderer* r, int index) {
     AtlasPage* page = &r->atlas.pages[index];
+    int top = page_top(page);
+    int rows = texture_rows_for(top);
+    if (page->texture && page->texture_rows > 0) {
+        page->dirty[0] = DirtyRect{0, 0, ATLAS_PAGE_SIZE, top};
+        page->dirty_count = top > 0 ? 1 : 0;
+    }
+    page->texture_rows = rows;
     if (r->gl) {
         GlFunctions* gl = r->gl;
-        GLuint name = 0;
-        gl->GenTextures(1, &name);
+        GLuint name = page->texture;
+        if (!name) gl->GenTextures(1, &name);
         gl->BindTexture(GL_TEXTURE_2D_, name);
         gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MIN_FILTER_, GL_LINEAR_);
         gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MAG_FILTER_, GL_LINEAR_);
@@ -543,8 +571,7 @@ static void make_texture(Renderer* r, int index) {
         gl->PixelStorei(GL_UNPACK_ALIGNMENT_, 4);
         // Made empty: every pixel ever given out is on the dirty list (the border included), so
         // the next upload sends what is used instead of 16 MiB of mostly zeroes.
-        gl->TexImage2D(GL_TEXTURE_2D_, 0, GL_RGBA_, ATLAS_PAGE_SIZE, ATLAS_PAGE_SIZE, 0, GL_RGBA_,
-                       GL_UNSIGNED_BYTE_, NULL);
+        gl->TexImage2D(GL_TEXTURE_2D_, 0, GL_RGBA_, ATLAS_PAGE_SIZE, rows, 0, GL_RGBA_, GL_UNSIGNED_BYTE_, NULL);
         page->texture = name;
         r->last_texture = name;
     } else {
@@ -561,6 +588,7 @@ static void upload_dirty(Renderer* r) {
         AtlasPage* page = &atlas->pages[p];
         if (!page->texture || page->dirty_count == 0) continue;
         any = true;
+        if (page_top(page) > page->texture_rows) make_texture(r, p);
         if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, page->texture);
         r->last_texture = page->texture;
         for (int i = 0; i < page->dirty_count; i++) {
@@ -629,6 +657,7 @@ void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clea
     projection[13] = 1.0f;
     if (r->loc_model_view >= 0) gl->UniformMatrix4fv(r->loc_model_view, 1, 0, identity);
     if (r->loc_texture_space >= 0) gl->UniformMatrix4fv(r->loc_texture_space, 1, 0, identity);
+    r->texture_space_rows = ATLAS_PAGE_SIZE;
     if (r->loc_projection >= 0) gl->UniformMatrix4fv(r->loc_projection, 1, 0, projection);
     if (r->loc_sampler >= 0) gl->Uniform1i(r->loc_sampler, 0);
     if (r->loc_vertex >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_vertex);
@@ -684,9 +713,19 @@ void renderer_flush(Renderer* r) {
     double bind = 0;
     for (int i = 0; i < r->run_count; i++) {
         const BatchRun* run = &r->runs[i];
-        uint32_t texture = r->atlas.pages[run->page].texture;
+        const AtlasPage* page = &r->atlas.pages[run->page];
+        uint32_t texture = page->texture;
         double b0 = r->clock();
         if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, texture);
+        if (page->texture_rows != r->texture_space_rows) {
+            r->texture_space_rows = page->texture_rows;
+            if (r->gl && r->loc_texture_space >= 0) {
+                float m[16];
+                matrix_identity(m);
+                m[5] = (float)ATLAS_PAGE_SIZE / (float)page->texture_rows;
+                r->gl->UniformMatrix4fv(r->loc_texture_space, 1, 0, m);
+            }
+        }
         if (texture != r->last_texture) r->stats.texture_changes++;
         r->last_texture = texture;
         bind += r->clock() - b0;

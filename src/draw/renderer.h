@@ -43,6 +43,7 @@ struct DirtyRect {
 struct AtlasPage {
     uint8_t* pixels;  // 2,048 x 2,048 RGBA, premultiplied; null until the page is made
     uint32_t texture;
+    int texture_rows;  // the texture's height: the page's used rows, rounded up
     SkylineNode skyline[ATLAS_SKYLINE_NODES];
     int skyline_count;
     DirtyRect dirty[ATLAS_DIRTY_RECTS];
@@ -115,6 +116,7 @@ struct Renderer {
     bool buffers_made;
     int next_buffer;
     uint32_t last_texture;
+    int texture_space_rows;  // the texture height the texture-space matrix is set for
 
     double (*clock)();
     FrameStats stats;     // this frame so far

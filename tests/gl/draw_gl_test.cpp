@@ -120,6 +120,28 @@ TEST_F(GlTest, ARegionWrittenMidFrameIsDrawnWithItsPixels) {
     expect_rgb(pixel(550, 750), Rgb{128, 128, 128}, 1, "rewritten mid-frame");
 }
 
+// A page's texture holds only the rows used so far; when the page grows past them the texture
+// is made taller and what was drawn before must still come out the same.
+TEST_F(GlTest, APageThatGrowsPastItsTextureKeepsEveryRegion) {
+    AtlasRegion first = solid_region(r, 0, 200, 200, 255);
+    begin();
+    draw_solid(r, first, 100, 100, 60, 60);
+    end_frame(r);
+    std::vector<uint8_t> tall(40 * 1500 * 4, 0);
+    for (size_t i = 0; i < tall.size(); i += 4) {
+        tall[i] = 220;
+        tall[i + 3] = 255;
+    }
+    AtlasRegion big;
+    ASSERT_TRUE(atlas_alloc(r, 40, 1500, tall.data(), &big));
+    begin();
+    draw_solid(r, first, 100, 100, 60, 60);
+    draw_quad(r, big.page, big.x + 4.0f, big.y + 1400.0f, big.x + 12.0f, big.y + 1408.0f, 300, 100, 60, 60);
+    end_frame(r);
+    expect_rgb(pixel(130, 130), Rgb{0, 200, 200}, 1, "the region from before the growth");
+    expect_rgb(pixel(330, 130), Rgb{220, 0, 0}, 1, "a row far down the grown page");
+}
+
 TEST_F(GlTest, TheTransformMovesAndScalesWhatIsDrawn) {
     AtlasRegion green = solid_region(r, 0, 220, 0, 255);
     begin();
