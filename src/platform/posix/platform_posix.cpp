@@ -83,7 +83,9 @@ FileInfo file_info(const char* path) {
     if (stat(fix_slashes(path).c_str(), &st) != 0) return info;
     info.exists = true;
     info.is_folder = S_ISDIR(st.st_mode);
-    info.read_only = access(fix_slashes(path).c_str(), W_OK) != 0;
+    // As Windows' read-only attribute: no write bit at all. An access check would cost a second
+    // call per file, and scans ask about thousands of files.
+    info.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     info.size = (int64_t)st.st_size;
     info.modified = (int64_t)st.st_mtime;
     // POSIX keeps no creation time; the status change time is the nearest stand-in.
