@@ -165,7 +165,8 @@ enum MessageIcon { MESSAGE_ERROR, MESSAGE_INFO };
 // [both] A blocking message box; on posix a line on standard error.
 void message_box(const char* text, const char* caption, MessageIcon icon);
 
-// Process-wide switches of start-up: DPI awareness, no critical-error boxes, COM on this thread.
+// Process-wide switches of start-up: DPI awareness, no critical-error boxes. COM is started by
+// the calls that need it, on their own thread.
 void process_setup();  // [both]
 
 // ---------------------------------------------------------------------------------------------
