@@ -19,7 +19,8 @@ LAYERS=(
 ANYWHERE=(core/log.h)
 # Files that the build's targets place in another layer than their folder's: "PATH=FOLDER", PATH
 # without its extension (both the .h and the .cpp), FOLDER the one whose layer it takes.
-PLACED=(core/sound=draw)  # sofa_io: the launch plays "start", the screens their moves
+# core/log (sofa_base) sits just above the platform: any folder may include it, and it only the platform.
+PLACED=(core/sound=draw core/log=platform)  # sofa_io: the launch plays "start", the screens their moves
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SRC=$(cd "${1:-$ROOT/src}" && pwd)
