@@ -14,6 +14,7 @@
 #include "input/input.h"
 #include "library/game.h"
 #include "library/scan.h"
+#include "library/stores.h"
 #include "platform/platform.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
@@ -90,6 +91,7 @@ int app_main(const char* command_line) {
 
     fonts_start(app);
     srand((unsigned)time(nullptr));
+    register_store_scanners();
     bool have_library = library_startup(app);
 
     if (have_library)
