@@ -15,7 +15,9 @@ for src in "$ROOT"/tests/fuzz/*.cpp; do
   mkdir -p "$corpus"
   seeds="$ROOT/tests/fuzz/seeds/$name"
   [[ -d $seeds ]] || seeds=
-  if "$BUILD/$name" -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/crashes/$name-" \
+  dict="$ROOT/tests/fuzz/dicts/$name.dict"
+  [[ -f $dict ]] || dict=
+  if "$BUILD/$name" -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/crashes/$name-" ${dict:+-dict="$dict"} \
       "$corpus" ${seeds:+"$seeds"} >"$BUILD/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$BUILD/$name.log" | tail -1)"
     passed=$((passed + 1))
