@@ -296,10 +296,12 @@ bool is_safe_argument_text(const char* text) {
 bool is_safe_store_path(const char* path) {
     size_t n = strlen(path);
     if (n < 3) return false;
-    // A drive path only: UNC shares and device paths ("\\?\", "\\.\") are not started from a store's data.
+    // A drive path (or a rooted one, as on Linux) only: UNC shares and device paths ("\\?\",
+    // "\\.\") are not started from a store's data.
     bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
                  (path[2] == '/' || path[2] == '\\');
-    if (!drive) return false;
+    bool rooted = path[0] == '/' && path[1] != '/' && path[1] != '\\';
+    if (!drive && !rooted) return false;
     for (size_t i = 0; i < n; i++) {
         unsigned char c = (unsigned char)path[i];
         if (c < 0x20 || c == 0x7F || c == '"') return false;

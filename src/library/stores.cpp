@@ -5,6 +5,7 @@
 
 static const StoreScannerEntry STORE_SCANNERS[] = {
     {"Xbox", scan_xbox},
+    {"GOG", scan_gog},
     {"Ubisoft", scan_ubisoft},
     {"EA, Battle.net, Amazon, Riot, Rockstar", scan_uninstall_keys},
 };

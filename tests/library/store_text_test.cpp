@@ -153,6 +153,8 @@ TEST(StorePaths, OnlyPlainDrivePaths) {
         {"//server/share/x.exe", false},
         {"\\\\?\\C:\\x.exe", false},
         {"Games/x.exe", false},
+        {"/opt/games/x", true},
+        {"/\\server\\x.exe", false},
         {"C:/Games/\"x.exe", false},
         {"C:/Games/x\n.exe", false},
         {"", false},
