@@ -81,6 +81,7 @@ TEST(GogInfoGame, BaseGameFirstWhateverTheListingOrder) {
 TEST(GogScan, InfoFilesElseTheRegistryValues) {
     std::string r = scratch_folder("gogscan");
     write_test_file(r + "/Witcher/goggame-1207664643.info", info("1207664643", nullptr, "The Witcher 3", MAIN_TASK));
+    make_folders((r + "/Witcher/bin/x64").c_str());  // the play task's working folder
     make_folders((r + "/Old").c_str());
     make_folders((r + "/NoExe").c_str());
     const std::string key = "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\";
