@@ -415,6 +415,12 @@ static bool read_uninstall_key(const char* root, const char* name, const StoreCl
     reg_string(key, "UninstallString", e->uninstall, sizeof e->uninstall, nullptr);
     reg_string(key, "InstallLocation", install, sizeof install, nullptr);
     reg_string(key, "DisplayIcon", e->display_icon, sizeof e->display_icon, nullptr);
+    // Some installers write the folder in double quotes.
+    size_t length = strlen(install);
+    if (length >= 2 && install[0] == '"' && install[length - 1] == '"') {
+        memmove(install, install + 1, length - 2);
+        install[length - 2] = 0;
+    }
     forward_slashes(install);
     trim_trailing_slashes(install);
     // The folder is where a program starts and what a launcher is told to open.
