@@ -87,6 +87,10 @@ done
 shelf_of() { grep -m1 "^shelf: \"$1\", " "$log" | sed 's/.*", \([0-9]*\) of .*/\1/'; }
 epic=$(shelf_of "Epic Games") xbox=$(shelf_of "Xbox") gog=$(shelf_of "GOG")
 
+# The Shelves screen lists every shelf of the home screen: a picture of it early in a run.
+run_pc "$app" "2.6:shelves-screen 3.4:shelves-screen-later" --bench 5 --press 1.2H
+expect_line "$log" '^25 game\(s\) as last read, being read again; ' "the second start shows the cached games"
+
 downs() {  # "1.5D,1.9D,..." for n - 1 presses, then confirm
   local n=$1 out="" t=1.5
   # Presses a second apart: a slow frame under load must not take two of them as one.
@@ -94,7 +98,7 @@ downs() {  # "1.5D,1.9D,..." for n - 1 presses, then confirm
   echo "${out}$(echo "$t + 1" | bc -l)A"
 }
 
-# 2. A second start, confirm on the Epic shelf's first game: the link reaches Epic's handler.
+# 2. Again from library.cache, confirm on the Epic shelf's first game: the link reaches Epic's handler.
 export SOFA_ARGS_OUT="Z:${E2E_OUT//\//\\}\\epic-args.txt"
 run_pc "$app" "" --bench 16 --press "$(downs "${epic:-1}")"
 unset SOFA_ARGS_OUT
