@@ -390,3 +390,23 @@ TEST(RegistryStores, ThousandsOfKeysNonAsciiNamesAndExpandedValues) {
 }
 
 #endif
+
+#include "library/scan.h"
+
+TEST(StoreScanners, TakeTheirPlaceInTheScanAndItsSummary) {
+    std::string data = scratch_folder("summary");
+    EnvScope program_data("PROGRAMDATA", data.c_str());
+    EnvScope steam("SOFA_STEAM", (data + "/NoSteam").c_str());
+    EnvScope reg_root("SOFA_REG_ROOT", "Software\\SofabayTests\\nothing-here");
+    write_test_file(data + "/Epic/EpicGamesLauncher/Data/Manifests/A.item", epic_item("Fir", "Fir"));
+    register_store_scanners();
+    std::vector<Game> games(MAX_GAMES);
+    char summary[300];
+    int n = scan_stores(games.data(), MAX_GAMES, summary, sizeof summary);
+    set_epic_scanner(nullptr);
+    set_store_scanners(nullptr, 0);
+    EXPECT_EQ(n, 1);
+    // Epic is named even when it finds none; the others only when they add games.
+    EXPECT_NE(strstr(summary, "; Epic: 1 game(s)"), nullptr) << summary;
+    EXPECT_EQ(strstr(summary, "Xbox"), nullptr) << summary;
+}
