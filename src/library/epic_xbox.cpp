@@ -133,7 +133,10 @@ static bool read_xbox_package(const char* full_name, Game* g) {
     char key[600];
     char root[400];
     if (snprintf(key, sizeof key, "%s\\%s", XBOX_PACKAGES_KEY, full_name) >= (int)sizeof key) return false;
-    if (!reg_string(key, "PackageRootFolder", root, sizeof root, nullptr)) return false;
+    char key_name[400];
+    RegValueRead reads[] = {{"PackageRootFolder", root, sizeof root, false}, {"DisplayName", key_name, sizeof key_name, false}};
+    reg_strings(key, reads, 2, nullptr);
+    if (!reads[0].found) return false;
     forward_slashes(root);
     trim_trailing_slashes(root);
 
@@ -152,7 +155,8 @@ static bool read_xbox_package(const char* full_name, Game* g) {
     char name[400] = "";
     char store_id[32] = "";
     if (game) {
-        if (!reg_string(key, "DisplayName", name, sizeof name, nullptr) || unusable_display_name(name)) {
+        snprintf(name, sizeof name, "%s", key_name);
+        if (unusable_display_name(name)) {
             if (!xml_attribute(c, "ShellVisuals", "DefaultDisplayName", name, sizeof name) ||
                 unusable_display_name(name))
                 xml_attribute(c, "Identity", "Name", name, sizeof name);

@@ -411,10 +411,14 @@ static bool read_uninstall_key(const char* root, const char* name, const StoreCl
                                UninstallEntry* e, Game* g) {
     char key[600], display[400], install[400];
     key_path(key, sizeof key, root, name);
-    if (!reg_string(key, "DisplayName", display, sizeof display, nullptr)) return false;
-    reg_string(key, "UninstallString", e->uninstall, sizeof e->uninstall, nullptr);
-    reg_string(key, "InstallLocation", install, sizeof install, nullptr);
-    reg_string(key, "DisplayIcon", e->display_icon, sizeof e->display_icon, nullptr);
+    RegValueRead reads[] = {
+        {"DisplayName", display, sizeof display, false},
+        {"UninstallString", e->uninstall, sizeof e->uninstall, false},
+        {"InstallLocation", install, sizeof install, false},
+        {"DisplayIcon", e->display_icon, sizeof e->display_icon, false},
+    };
+    reg_strings(key, reads, 4, nullptr);
+    if (!reads[0].found) return false;
     // Some installers write the folder in double quotes.
     size_t length = strlen(install);
     if (length >= 2 && install[0] == '"' && install[length - 1] == '"') {

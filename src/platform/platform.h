@@ -163,6 +163,15 @@ int reg_subkeys(const char* key_name, RegName* out, int max, uint32_t* os_error)
 // A REG_SZ or REG_EXPAND_SZ value (environment references expanded). True only when it exists,
 // is non-empty and fits in width - 1 bytes; out is emptied otherwise, the reason in os_error.
 bool reg_string(const char* key_name, const char* value, char* out, size_t width, uint32_t* os_error);
+// Several values of one key, read as reg_string reads each, with the key opened once.
+struct RegValueRead {
+    const char* value;
+    char* out;
+    size_t width;
+    bool found;
+};
+// False when the key can't be opened (every read then not found), the reason in os_error.
+bool reg_strings(const char* key_name, RegValueRead* reads, int count, uint32_t* os_error);
 
 // ---------------------------------------------------------------------------------------------
 // Single instance and messages to the user

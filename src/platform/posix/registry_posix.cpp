@@ -13,3 +13,12 @@ bool reg_string(const char*, const char*, char* out, size_t width, uint32_t* os_
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;
     return false;
 }
+
+bool reg_strings(const char*, RegValueRead* reads, int count, uint32_t* os_error) {
+    for (int i = 0; i < count; i++) {
+        reads[i].found = false;
+        if (reads[i].width) reads[i].out[0] = 0;
+    }
+    if (os_error) *os_error = PLAT_NOT_SUPPORTED;
+    return false;
+}

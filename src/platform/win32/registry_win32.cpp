@@ -68,42 +68,55 @@ int reg_subkeys(const char* key_name, RegName* out, int max, uint32_t* os_error)
     return count;
 }
 
-bool reg_string(const char* key_name, const char* value, char* out, size_t width, uint32_t* os_error) {
-    uint32_t error = 0;
+// One value of an open key into out; false with the reason in *error.
+static bool read_value(HKEY key, const char* value, char* out, size_t width, wchar_t* text, uint32_t* error) {
     if (width) out[0] = 0;
+    wchar_t wide_value[WIDE_NAME];
+    static wchar_t const empty[1] = {0};
+    DWORD bytes = WIDE_VALUE * sizeof(wchar_t);
+    if (!to_wide(value ? value : "", wide_value, WIDE_NAME)) {
+        *error = GetLastError();
+        return false;
+    }
+    // RRF_RT_REG_SZ without RRF_NOEXPAND also takes REG_EXPAND_SZ, expanded.
+    LONG r = RegGetValueW(key, nullptr, value && value[0] ? wide_value : empty, RRF_RT_REG_SZ, nullptr, text, &bytes);
+    if (r != ERROR_SUCCESS) {
+        *error = (uint32_t)r;
+        return false;
+    }
+    if (!text[0] || width < 2) {
+        *error = ERROR_FILE_NOT_FOUND;  // present but empty counts as missing
+        return false;
+    }
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, (int)width, nullptr, nullptr);
+    if (n > 1) return true;
+    *error = GetLastError();
+    out[0] = 0;
+    return false;
+}
+
+bool reg_strings(const char* key_name, RegValueRead* reads, int count, uint32_t* os_error) {
+    uint32_t error = 0;
+    for (int i = 0; i < count; i++) {
+        reads[i].found = false;
+        if (reads[i].width) reads[i].out[0] = 0;
+    }
     HKEY key = open_store_key(key_name, &error);
-    bool found = false;
     if (key) {
-        wchar_t wide_value[WIDE_NAME];
-        static wchar_t const empty[1] = {0};
         // The value text may be long; it lives on the heap so a scan's stack stays small.
         wchar_t* text = (wchar_t*)malloc(WIDE_VALUE * sizeof(wchar_t));
-        DWORD bytes = WIDE_VALUE * sizeof(wchar_t);
-        if (!text) {
-            error = ERROR_NOT_ENOUGH_MEMORY;
-        } else if (!to_wide(value ? value : "", wide_value, WIDE_NAME)) {
-            error = GetLastError();
-        } else {
-            // RRF_RT_REG_SZ without RRF_NOEXPAND also takes REG_EXPAND_SZ, expanded.
-            LONG r = RegGetValueW(key, nullptr, value && value[0] ? wide_value : empty, RRF_RT_REG_SZ, nullptr,
-                                  text, &bytes);
-            if (r != ERROR_SUCCESS) {
-                error = (uint32_t)r;
-            } else if (text[0] && width > 1) {
-                int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, (int)width, nullptr, nullptr);
-                if (n > 1) {
-                    found = true;
-                } else {
-                    error = GetLastError();
-                    out[0] = 0;
-                }
-            } else {
-                error = ERROR_FILE_NOT_FOUND;  // present but empty counts as missing
-            }
-        }
+        if (!text) error = ERROR_NOT_ENOUGH_MEMORY;
+        for (int i = 0; text && i < count; i++)
+            reads[i].found = read_value(key, reads[i].value, reads[i].out, reads[i].width, text, &error);
         free(text);
         RegCloseKey(key);
     }
     if (os_error) *os_error = error;
-    return found;
+    return key != nullptr;
+}
+
+bool reg_string(const char* key_name, const char* value, char* out, size_t width, uint32_t* os_error) {
+    RegValueRead read = {value, out, width, false};
+    reg_strings(key_name, &read, 1, os_error);
+    return read.found;
 }
