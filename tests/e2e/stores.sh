@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every store on a whole fixture PC (scripts/lay_fixture_pc.sh): the summary line counts each
-# store's games, each store has its shelf on the home screen (a screenshot of each), confirm on an
+# store's games, each store has its shelf on the home screen (a picture of the Shelves screen), confirm on an
 # Epic, an Xbox and a GOG game hands over the right link or starts the right program, and a second
 # start shows the same games from library.cache with no difference found by its scan.
 source "$(dirname "$0")/lib.sh"
@@ -9,22 +9,11 @@ build="${SOFA_BUILD:-$E2E_ROOT/build/win}"
 stand_in="$build/tests/write_args.exe"
 [[ -f $stand_in ]] || { echo "stores: $stand_in is missing" >&2; exit 1; }
 
-export SOFA_FIXTURE_REG_ROOT='Software\SofabayE2EStores'
 while IFS='=' read -r name value; do export "$name=$value"; done \
   < <(bash "$E2E_ROOT/scripts/lay_fixture_pc.sh" "$E2E_TMP/stores" "$stand_in")
 
-# A handler for Epic's links that writes the link it was given.
+# A handler for Epic's links that writes the link it was given (in this script's own prefix).
 epic_key='HKCR\com.epicgames.launcher'
-if wine reg query "$epic_key" >/dev/null 2>&1 </dev/null; then
-  echo "stores: this Wine prefix already has a com.epicgames.launcher: handler; not touching it" >&2
-  exit 1
-fi
-cleanup_stores() {
-  wine reg delete "$epic_key" /f >/dev/null 2>&1 </dev/null || true
-  wine reg delete "HKCU\\$SOFA_FIXTURE_REG_ROOT" /f >/dev/null 2>&1 </dev/null || true
-  e2e_cleanup
-}
-trap cleanup_stores EXIT
 win_stand_in="Z:${stand_in//\//\\}"
 wine reg add "$epic_key" /ve /d "URL:com.epicgames.launcher" /f >/dev/null 2>&1 </dev/null
 wine reg add "$epic_key" /v "URL Protocol" /d "" /f >/dev/null 2>&1 </dev/null
@@ -36,6 +25,7 @@ run_pc() {
   local dir=$1 shots=$2
   shift 2
   local log="$dir/launcher.log" exe="Z:${dir//\//\\}\\sofabay.exe"
+  rm -f "$log"  # so that the wait below sees this run's first frame, not the last run's
   timeout 120 wine cmd /c "set PROGRAMDATA=$PROGRAMDATA&& $exe --mute $*" >"$dir/wine-output.txt" 2>&1 </dev/null &
   local pid=$!
   for _ in $(seq 1 600); do grep -q "^first frame" "$log" 2>/dev/null && break; sleep 0.05; done
