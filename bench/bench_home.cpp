@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> work, flush;
     long quads = 0, calls = 0;
+    double scroll_start = hires_seconds(), worst_after_first_second = 0;
     bool forward = true;
     for (int f = 0; f < frames; f++, now += dt) {
         const Shelf* s = &app->shelves.shelves[app->shelves.current_shelf];
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         InputFrame in = none;
         in.device = 'k';
         if (f % 2 == 0) (forward ? in.page_right : in.page_left) = 1;
+        double frame_start = hires_seconds();
         begin_frame(app->renderer, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
         double a = hires_seconds();
         update_frame(app, now, dt, &in, 1760000000.0, "9:41 PM");
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
         // As the loop does: the swap lets the driver finish the frame, so uploads don't wait on a queue.
         if (app->renderer->gl) gl_swap(app->renderer->context);
 #endif
+        double d = hires_seconds();
+        if (frame_start - scroll_start > 1.0 && d - frame_start > worst_after_first_second)
+            worst_after_first_second = d - frame_start;
         work.push_back((b - a) * 1000.0);
         flush.push_back((c - b) * 1000.0);
         FrameStats st = frame_stats(app->renderer);
@@ -112,6 +117,7 @@ int main(int argc, char** argv) {
         quads += st.quads;
         calls += st.draw_calls;
     }
+    double scroll_seconds = hires_seconds() - scroll_start;
     double sum = 0;
     for (double w : work) sum += w;
     printf("home screen, 3,000 games, Page Down held on \"All games\", %d frames, %s\n", frames, where);
@@ -120,6 +126,8 @@ int main(int argc, char** argv) {
            percentile(work, 0.5), percentile(work, 0.95), percentile(work, 1.0));
     printf("  end_frame (last flush): median %.3f ms, 95th %.3f\n", percentile(flush, 0.5), percentile(flush, 0.95));
     printf("  per frame: %.0f quads, %.1f draw calls\n", (double)quads / frames, (double)calls / frames);
+    printf("  whole frames, the swap included: %.1f a second; worst after the first second %.1f ms\n",
+           frames / scroll_seconds, worst_after_first_second * 1000.0);
     TextStats ts = text_stats();
     int pages = 0;
     int64_t used = 0;

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
+#include "library/scan.h"
 #include "screens/home.h"
 
 static const double REST_FRAME_GAP = 0.030333;  // about 33 frames a second at rest
@@ -158,6 +159,12 @@ int run_loop(AppState* app) {
         int64_t after_pump = hires_counter();
         double t = loop_seconds(loop, after_pump);
         if (bench > 0 && t > bench) break;
+        // The stores are read once the cached library is on screen (or after a second without a
+        // frame, when the window starts hidden), so that reading them can't delay the first frame.
+        if (!loop->first_scan_started && (!loop->first_frame || t > 1.0)) {
+            loop->first_scan_started = true;
+            if (app->library.games) start_scan(app);
+        }
 
         if (loop->display_changed.exchange(false)) {
             int rate = sane_refresh_rate(window_refresh_rate(app->window));

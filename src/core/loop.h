@@ -39,6 +39,7 @@ struct LoopState {
     bool held_here;
     int fast_frames;
     bool first_frame;
+    bool first_scan_started;
     double last_frame_start;
     bool previous_normal;
     double last_drawn;

@@ -40,6 +40,12 @@ struct Font {
     int ascender, descender, line_gap;
     Font* next;
     GlyphEntry cache[GLYPH_CACHE_SLOTS];
+    // Looked up once: the glyph and advance of the first 256 code points, and the kerning of
+    // their pairs (a GPOS lookup walks the font's class tables, and each frame measures hundreds
+    // of titles). Zero is "not looked up yet"; a kerning entry is (value << 1) | 1.
+    int32_t latin_glyph[256];  // glyph index plus one
+    int32_t latin_advance[256];
+    int32_t latin_kerning[256 * 256];
 };
 
 struct TextState {
@@ -260,6 +266,28 @@ static float kerning(Font* font, int left, int right) {
     return 0.0f;
 }
 
+static int glyph_of(Font* font, int code_point, int* advance) {
+    if (code_point >= 0 && code_point < 256 && font->latin_glyph[code_point]) {
+        *advance = font->latin_advance[code_point];
+        return font->latin_glyph[code_point] - 1;
+    }
+    int glyph = stbtt_FindGlyphIndex(&font->info, code_point);
+    int bearing = 0;
+    stbtt_GetGlyphHMetrics(&font->info, glyph, advance, &bearing);
+    if (code_point >= 0 && code_point < 256) {
+        font->latin_glyph[code_point] = glyph + 1;
+        font->latin_advance[code_point] = *advance;
+    }
+    return glyph;
+}
+
+static float kerning_of(Font* font, int left_code, int left, int right_code, int right) {
+    if (left_code < 0 || left_code >= 256 || right_code < 0 || right_code >= 256) return kerning(font, left, right);
+    int32_t* slot = &font->latin_kerning[left_code * 256 + right_code];
+    if (!*slot) *slot = (int32_t)((uint32_t)(int32_t)kerning(font, left, right) << 1) | 1;
+    return (float)(*slot >> 1);
+}
+
 static float text_walk(Font* font, float size, float spacing, float x, float y, uint32_t colour,
                        const char* text, bool draw) {
     if (!font || !text || !text[0] || !(size > 0)) return 0.0f;
@@ -272,14 +300,15 @@ static float text_walk(Font* font, float size, float spacing, float x, float y, 
     if (!r) draw = false;
 
     float pen = x;
-    int previous = -1;
+    int previous = -1, previous_code = -1;
     const char* p = text;
     bool first = true;
     while (*p) {
         int code_point = next_code_point(&p);
-        int glyph = stbtt_FindGlyphIndex(&font->info, code_point);
+        int advance = 0;
+        int glyph = glyph_of(font, code_point, &advance);
         if (!first) pen += spacing;
-        if (previous >= 0) pen += kerning(font, previous, glyph) * t;
+        if (previous >= 0) pen += kerning_of(font, previous_code, previous, code_point, glyph) * t;
         first = false;
         if (draw) {
             GlyphEntry* e = glyph_slot(font, code_point, colour, size_key);
@@ -290,10 +319,9 @@ static float text_walk(Font* font, float size, float spacing, float x, float y, 
                 draw_region(r, &e->region, gx, gy, e->region.width / ds, e->region.height / ds);
             }
         }
-        int advance = 0, bearing = 0;
-        stbtt_GetGlyphHMetrics(&font->info, glyph, &advance, &bearing);
         pen += advance * t;
         previous = glyph;
+        previous_code = code_point;
     }
     return pen - x;
 }

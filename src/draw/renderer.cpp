@@ -97,22 +97,26 @@ struct GlFunctions {
     void(SOFA_GLAPI* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
 };
 
+// Each vertex carries its quad's opacity, so a change of opacity doesn't end a draw call.
 static const char* const VERTEX_SHADER =
     "#version 120\n"
     "attribute vec4 a_vertex;\n"
+    "attribute float a_opacity;\n"
     "uniform mat4 u_modelViewMatrix, u_projectionMatrix, u_textureSpaceMatrix;\n"
     "varying vec2 v_texCoord;\n"
+    "varying float v_opacity;\n"
     "void main() {\n"
     "  v_texCoord = (u_textureSpaceMatrix * vec4(a_vertex.zw, 0.0, 1.0)).xy;\n"
+    "  v_opacity = a_opacity;\n"
     "  gl_Position = u_projectionMatrix * u_modelViewMatrix * vec4(a_vertex.xy, 0.0, 1.0);\n"
     "}\n";
 
 static const char* const FRAGMENT_SHADER =
     "#version 120\n"
     "uniform sampler2D s_sampler;\n"
-    "uniform float u_opacity;\n"
     "varying vec2 v_texCoord;\n"
-    "void main() { gl_FragColor = texture2D(s_sampler, v_texCoord) * u_opacity; }\n";
+    "varying float v_opacity;\n"
+    "void main() { gl_FragColor = texture2D(s_sampler, v_texCoord) * v_opacity; }\n";
 
 static const int PAGE_BYTES = ATLAS_PAGE_SIZE * ATLAS_PAGE_SIZE * 4;
 static const int ROW_BYTES = ATLAS_PAGE_SIZE * 4;
@@ -132,7 +136,6 @@ static void renderer_reset_state(Renderer* r) {
     r->screen_opacity = 1.0f;
     r->item_opacity = 1.0f;
     r->transform = transform_none();
-    r->batch_page = -1;
     r->clock = no_clock;
 }
 
@@ -227,7 +230,7 @@ static void build_program(Renderer* r) {
     r->loc_projection = gl->GetUniformLocation(r->program, "u_projectionMatrix");
     r->loc_texture_space = gl->GetUniformLocation(r->program, "u_textureSpaceMatrix");
     r->loc_sampler = gl->GetUniformLocation(r->program, "s_sampler");
-    r->loc_opacity = gl->GetUniformLocation(r->program, "u_opacity");
+    r->loc_opacity = gl->GetAttribLocation(r->program, "a_opacity");
 }
 
 // Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there.
@@ -485,14 +488,18 @@ void atlas_write_rows(Renderer* r, const AtlasRegion* region, const uint8_t* pix
 
 void atlas_clear_page(Renderer* r, int index) {
     if (index < 0 || index >= r->atlas.page_count) return;
+    renderer_flush(r);  // quads already given this frame still show the page as it was
     AtlasPage* page = &r->atlas.pages[index];
-    memset(page->pixels, 0, (size_t)PAGE_BYTES);
+    // Nothing was ever written below the skyline's highest node: only those rows are zeroed, so
+    // a page that was little used isn't made resident whole.
+    int top = 0;
+    for (int i = 0; i < page->skyline_count; i++)
+        if (page->skyline[i].y > top) top = page->skyline[i].y;
+    memset(page->pixels, 0, (size_t)top * ROW_BYTES);
     skyline_reset(page);
-    page->dirty[0].x0 = 0;
-    page->dirty[0].y0 = 0;
-    page->dirty[0].x1 = ATLAS_PAGE_SIZE;
-    page->dirty[0].y1 = ATLAS_PAGE_SIZE;
-    page->dirty_count = 1;
+    // No upload of the whole page: what the texture still holds is never drawn from, and every
+    // region given out from now on is marked dirty (its border included) and sent with its zeroes.
+    page->dirty_count = 0;
 }
 
 int atlas_glyph_page(Renderer* r) {
@@ -521,29 +528,55 @@ const uint8_t* atlas_page_pixels(const Renderer* r, int page) {
 
 // ---- textures and uploads ----------------------------------------------------------------------
 
+// The rows a page has given out: nothing above the skyline's highest node was ever written.
+static int page_top(const AtlasPage* page) {
+    int top = 0;
+    for (int i = 0; i < page->skyline_count; i++)
+        if (page->skyline[i].y > top) top = page->skyline[i].y;
+    for (int i = 0; i < page->dirty_count; i++)
+        if (page->dirty[i].y1 > top) top = page->dirty[i].y1;
+    return top;
+}
+
+// A page's texture holds only its used rows, rounded up to a power of two (so that the
+// texture-space scale 2,048 / rows is exact and sampling is the same as on a whole page).
+// The driver keeps a zeroed copy of every texture: a whole page would cost 16 MiB each.
+static int texture_rows_for(int top) {
+    int rows = 256;
+    while (rows < top && rows < ATLAS_PAGE_SIZE) rows *= 2;
+    return rows;
+}
+
+// Makes the page's texture, or makes it taller when the page has grown past it; a new or
+// re-specified texture is empty, so everything the page has given out is sent again.
 static void make_texture(Renderer* r, int index) {
     AtlasPage* page = &r->atlas.pages[index];
+    int top = page_top(page);
+    int rows = texture_rows_for(top);
+    if (page->texture && page->texture_rows > 0) {
+        page->dirty[0] = DirtyRect{0, 0, ATLAS_PAGE_SIZE, top};
+        page->dirty_count = top > 0 ? 1 : 0;
+    }
+    page->texture_rows = rows;
     if (r->gl) {
         GlFunctions* gl = r->gl;
-        GLuint name = 0;
-        gl->GenTextures(1, &name);
+        GLuint name = page->texture;
+        if (!name) gl->GenTextures(1, &name);
         gl->BindTexture(GL_TEXTURE_2D_, name);
         gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MIN_FILTER_, GL_LINEAR_);
         gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MAG_FILTER_, GL_LINEAR_);
         gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_S_, GL_CLAMP_TO_EDGE_);
         gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_T_, GL_CLAMP_TO_EDGE_);
         gl->PixelStorei(GL_UNPACK_ALIGNMENT_, 4);
-        gl->TexImage2D(GL_TEXTURE_2D_, 0, GL_RGBA_, ATLAS_PAGE_SIZE, ATLAS_PAGE_SIZE, 0, GL_RGBA_,
-                       GL_UNSIGNED_BYTE_, page->pixels);
+        // Made empty: every pixel ever given out is on the dirty list (the border included), so
+        // the next upload sends what is used instead of 16 MiB of mostly zeroes.
+        gl->TexImage2D(GL_TEXTURE_2D_, 0, GL_RGBA_, ATLAS_PAGE_SIZE, rows, 0, GL_RGBA_, GL_UNSIGNED_BYTE_, NULL);
         page->texture = name;
         r->last_texture = name;
     } else {
         page->texture = (uint32_t)index + 1;  // without OpenGL a page's name stands for its texture
         r->last_texture = page->texture;
     }
-    r->atlas.bytes_uploaded += PAGE_BYTES;
-    r->atlas.uploads++;
-    page->dirty_count = 0;
 }
 
 static void upload_dirty(Renderer* r) {
@@ -554,6 +587,7 @@ static void upload_dirty(Renderer* r) {
         AtlasPage* page = &atlas->pages[p];
         if (!page->texture || page->dirty_count == 0) continue;
         any = true;
+        if (page_top(page) > page->texture_rows) make_texture(r, p);
         if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, page->texture);
         r->last_texture = page->texture;
         for (int i = 0; i < page->dirty_count; i++) {
@@ -599,7 +633,7 @@ static void matrix_identity(float m[16]) {
 void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clear_colour) {
     memset(&r->stats, 0, sizeof r->stats);
     r->batch_quads = 0;
-    r->batch_page = -1;
+    r->run_count = 0;
     r->screen_opacity = 1.0f;
     r->item_opacity = 1.0f;
     r->transform = transform_none();
@@ -622,9 +656,11 @@ void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clea
     projection[13] = 1.0f;
     if (r->loc_model_view >= 0) gl->UniformMatrix4fv(r->loc_model_view, 1, 0, identity);
     if (r->loc_texture_space >= 0) gl->UniformMatrix4fv(r->loc_texture_space, 1, 0, identity);
+    r->texture_space_rows = ATLAS_PAGE_SIZE;
     if (r->loc_projection >= 0) gl->UniformMatrix4fv(r->loc_projection, 1, 0, projection);
     if (r->loc_sampler >= 0) gl->Uniform1i(r->loc_sampler, 0);
     if (r->loc_vertex >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_vertex);
+    if (r->loc_opacity >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_opacity);
 }
 
 Viewport letterbox(int width, int height) {
@@ -645,25 +681,17 @@ void set_viewport(Renderer* r, Viewport v) {
     if (r->gl) r->gl->Viewport(v.x, v.y, v.width, v.height);
 }
 
+// The frame's quads are kept until the end of the frame (or until the batch is full): the atlas is
+// uploaded once before the first draw, because an upload into a texture that queued draws still
+// read makes the driver wait for them. Then one buffer fill and one draw call per run of a page.
 void renderer_flush(Renderer* r) {
     if (r->batch_quads == 0) return;
     double start = r->clock();
+    for (int i = 0; i < r->run_count; i++)
+        if (!r->atlas.pages[r->runs[i].page].texture) make_texture(r, r->runs[i].page);
     upload_dirty(r);
-    AtlasPage* page = &r->atlas.pages[r->batch_page];
-    if (!page->texture) make_texture(r, r->batch_page);
 
     double t0 = r->clock();
-    if (r->gl) {
-        r->gl->ActiveTexture(GL_TEXTURE0_);
-        r->gl->BindTexture(GL_TEXTURE_2D_, page->texture);
-    }
-    if (page->texture != r->last_texture) r->stats.texture_changes++;
-    r->last_texture = page->texture;
-
-    double t1 = r->clock();
-    if (r->gl && r->loc_opacity >= 0) r->gl->Uniform1f(r->loc_opacity, r->batch_opacity);
-
-    double t2 = r->clock();
     if (r->gl) {
         GlFunctions* gl = r->gl;
         if (!r->buffers_made) {
@@ -672,23 +700,46 @@ void renderer_flush(Renderer* r) {
         }
         gl->BindBuffer(GL_ARRAY_BUFFER_, r->buffers[r->next_buffer]);
         r->next_buffer = (r->next_buffer + 1) % VERTEX_BUFFERS;
-        gl->BufferData(GL_ARRAY_BUFFER_, (GLsizeiptr)r->batch_quads * 24 * sizeof(float), r->batch,
+        gl->BufferData(GL_ARRAY_BUFFER_, (GLsizeiptr)r->batch_quads * QUAD_FLOATS * sizeof(float), r->batch,
                        GL_STREAM_DRAW_);
-        if (r->loc_vertex >= 0) gl->VertexAttribPointer((GLuint)r->loc_vertex, 4, GL_FLOAT_, 0, 16, NULL);
+        const GLsizei stride = VERTEX_FLOATS * sizeof(float);
+        if (r->loc_vertex >= 0) gl->VertexAttribPointer((GLuint)r->loc_vertex, 4, GL_FLOAT_, 0, stride, NULL);
+        if (r->loc_opacity >= 0)
+            gl->VertexAttribPointer((GLuint)r->loc_opacity, 1, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
+        gl->ActiveTexture(GL_TEXTURE0_);
     }
+    double t1 = r->clock();
+    double bind = 0;
+    for (int i = 0; i < r->run_count; i++) {
+        const BatchRun* run = &r->runs[i];
+        const AtlasPage* page = &r->atlas.pages[run->page];
+        uint32_t texture = page->texture;
+        double b0 = r->clock();
+        if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, texture);
+        if (page->texture_rows != r->texture_space_rows) {
+            r->texture_space_rows = page->texture_rows;
+            if (r->gl && r->loc_texture_space >= 0) {
+                float m[16];
+                matrix_identity(m);
+                m[5] = (float)ATLAS_PAGE_SIZE / (float)page->texture_rows;
+                r->gl->UniformMatrix4fv(r->loc_texture_space, 1, 0, m);
+            }
+        }
+        if (texture != r->last_texture) r->stats.texture_changes++;
+        r->last_texture = texture;
+        bind += r->clock() - b0;
+        if (r->gl) r->gl->DrawArrays(GL_TRIANGLES_, run->first * 6, run->quads * 6);
+        r->stats.draw_calls++;
+    }
+    double t2 = r->clock();
 
-    double t3 = r->clock();
-    if (r->gl) r->gl->DrawArrays(GL_TRIANGLES_, 0, r->batch_quads * 6);
-    double t4 = r->clock();
-
-    r->stats.bind_seconds += t1 - t0;
-    r->stats.uniform_seconds += t2 - t1;
-    r->stats.buffer_seconds += t3 - t2;
-    r->stats.draw_seconds += t4 - t3;
-    r->stats.flush_seconds += t4 - start;
+    r->stats.buffer_seconds += t1 - t0;
+    r->stats.bind_seconds += bind;
+    r->stats.draw_seconds += t2 - t1 - bind;
+    r->stats.flush_seconds += t2 - start;
     r->stats.quads += r->batch_quads;
-    r->stats.draw_calls++;
     r->batch_quads = 0;
+    r->run_count = 0;
 }
 
 void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
@@ -702,20 +753,22 @@ void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, fl
         width *= t->scale;
         height *= t->scale;
     }
-    if (r->batch_quads > 0 && (page != r->batch_page || opacity != r->batch_opacity)) renderer_flush(r);
     if (r->batch_quads >= BATCH_MAX_QUADS) renderer_flush(r);
-    if (r->batch_quads == 0) {
-        r->batch_page = page;
-        r->batch_opacity = opacity;
-        if (!r->atlas.pages[page].texture) make_texture(r, page);
+    if (r->run_count == 0 || r->runs[r->run_count - 1].page != page) {
+        BatchRun* run = &r->runs[r->run_count++];
+        run->page = page;
+        run->first = r->batch_quads;
+        run->quads = 0;
     }
     const float k = 1.0f / ATLAS_PAGE_SIZE;
     float x0 = x, y0 = y, x1 = x + width, y1 = y + height;
     float s0 = u0 * k, t0 = v0 * k, s1 = u1 * k, t1 = v1 * k;
-    float* v = &r->batch[r->batch_quads * 24];
-    const float quad[24] = {x0, y0, s0, t0, x1, y0, s1, t0, x0, y1, s0, t1,
-                            x0, y1, s0, t1, x1, y0, s1, t0, x1, y1, s1, t1};
+    float a = opacity;
+    float* v = &r->batch[r->batch_quads * QUAD_FLOATS];
+    const float quad[QUAD_FLOATS] = {x0, y0, s0, t0, a, x1, y0, s1, t0, a, x0, y1, s0, t1, a,
+                                     x0, y1, s0, t1, a, x1, y0, s1, t0, a, x1, y1, s1, t1, a};
     memcpy(v, quad, sizeof quad);
+    r->runs[r->run_count - 1].quads++;
     r->batch_quads++;
 }
 

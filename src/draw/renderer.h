@@ -18,6 +18,8 @@ enum {
     ATLAS_DIRTY_RECTS = 24,
     BATCH_MAX_QUADS = 8192,
     VERTEX_BUFFERS = 8,
+    VERTEX_FLOATS = 5,  // x, y, u, v and the quad's opacity
+    QUAD_FLOATS = 6 * VERTEX_FLOATS,
 };
 
 static const uint32_t CLEAR_COLOUR = 0xff0d0705u;
@@ -40,6 +42,7 @@ struct DirtyRect {
 struct AtlasPage {
     uint8_t* pixels;  // 2,048 x 2,048 RGBA, premultiplied; null until the page is made
     uint32_t texture;
+    int texture_rows;  // the texture's height: the page's used rows, rounded up
     SkylineNode skyline[ATLAS_SKYLINE_NODES];
     int skyline_count;
     DirtyRect dirty[ATLAS_DIRTY_RECTS];
@@ -83,18 +86,27 @@ struct Viewport {
 
 struct GlFunctions;  // the loaded entry points, private to renderer.cpp
 
+// Quads of one page that follow each other in the batch: one draw call.
+struct BatchRun {
+    int page;
+    int first;  // the first quad's index in the batch
+    int quads;
+};
+
 struct Renderer {
     GlContext context;
     GlFunctions* gl;  // null: no OpenGL (batches are counted and dropped; tests of the portable parts)
     uint32_t program;
-    int loc_vertex, loc_model_view, loc_projection, loc_texture_space, loc_sampler, loc_opacity;
+    int loc_vertex, loc_model_view, loc_projection, loc_texture_space, loc_sampler;
+    int loc_opacity;  // the attribute a_opacity
 
     Atlas atlas;
 
-    float batch[BATCH_MAX_QUADS * 24];
+    // The frame's quads so far, drawn at the end of the frame or when the batch is full.
+    float batch[BATCH_MAX_QUADS * QUAD_FLOATS];
     int batch_quads;
-    int batch_page;
-    float batch_opacity;
+    BatchRun runs[BATCH_MAX_QUADS];
+    int run_count;
 
     float screen_opacity, item_opacity;
     Transform transform;
@@ -103,6 +115,7 @@ struct Renderer {
     bool buffers_made;
     int next_buffer;
     uint32_t last_texture;
+    int texture_space_rows;  // the texture height the texture-space matrix is set for
 
     double (*clock)();
     FrameStats stats;     // this frame so far
@@ -170,7 +183,7 @@ void atlas_clear_page(Renderer* r, int page);
 // The page kept for glyphs, made on the first call; -1 when none can be made.
 int atlas_glyph_page(Renderer* r);
 void atlas_stats(const Renderer* r, int* pages, int64_t* used);
-// Bytes sent to OpenGL and the number of uploads since the start (whole pages included).
+// Bytes sent to OpenGL and the number of uploads since the start.
 void atlas_upload_stats(const Renderer* r, int64_t* bytes, int64_t* uploads);
 // Reads back the window's pixels (bottom-up rows, RGBA); false without OpenGL.
 bool renderer_read_pixels(Renderer* r, int x, int y, int width, int height, uint8_t* out);

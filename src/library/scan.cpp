@@ -375,7 +375,6 @@ bool library_startup(Model* app) {
         note_games_changed(app, true);
         scan->shown_once = true;
     }
-    start_scan(app);
     return true;
 }
 

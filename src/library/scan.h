@@ -67,8 +67,9 @@ void set_folder_scan(FolderScan scan);
 // ---- start-up and the end ------------------------------------------------------------------
 
 // Settings (first_run), play time and marks, the library's lists and library.cache (the games
-// shown at once, reported as a replaced list), then the first scan. False when the shown list could not be allocated: there is
-// no library at all.
+// shown at once, reported as a replaced list). The first scan is the caller's to start (start-up
+// starts it once the first frame is on screen, so that it can't slow that frame down). False
+// when the shown list could not be allocated: there is no library at all.
 bool library_startup(Model* model);
 // The end: a running scan is asked to stop at its next step (between the stores and the folders,
 // before writing library.cache) and waited for. Nothing is lost: the next start reads again.

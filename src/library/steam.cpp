@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -80,13 +81,72 @@ bool steam_path(char* out, size_t width) {
 
 // ---- manifests and pictures ---------------------------------------------------------------------
 
+// File-private records (the tests have a SteamScan of their own).
+namespace {
+
+// The ids already taken, hashed: the duplicate check looks up instead of comparing with every game.
+struct IdIndex {
+    std::vector<int> slots;  // a game's index plus one; 0 is empty
+};
+
+// The folders of the picture cache, listed once per scan: under Wine every look for a missing
+// folder costs a scan of the whole cache folder, and most apps have none.
+struct PictureFolders {
+    bool listed;  // false: the cache folder couldn't be listed; each app's folder is tried
+    std::vector<std::string> names;  // sorted
+};
+
 struct SteamScan {
     Game* list;
     int count;
     int max;
     const char* steam;
     const char* apps_folder;  // the steamapps folder being listed
+    IdIndex ids;
+    PictureFolders pictures;
 };
+
+}  // namespace
+
+static uint32_t id_hash(const char* id) {
+    uint32_t h = 0x811C9DC5u;
+    for (; *id; id++) h = (h ^ (uint8_t)*id) * 16777619u;
+    return h;
+}
+
+static void id_index_make(IdIndex* index, int max) {
+    size_t size = 64;
+    while (size < (size_t)max * 2) size *= 2;
+    index->slots.assign(size, 0);
+}
+
+// True when the id was already there; else it is added as game `game`.
+static bool id_index_add(IdIndex* index, const Game* list, const char* id, int game) {
+    size_t mask = index->slots.size() - 1;
+    for (size_t i = id_hash(id) & mask;; i = (i + 1) & mask) {
+        int slot = index->slots[i];
+        if (slot == 0) {
+            index->slots[i] = game + 1;
+            return false;
+        }
+        if (strcmp(list[slot - 1].id, id) == 0) return true;
+    }
+}
+
+static void visit_picture_folder(const char* name, bool is_folder, void* context) {
+    if (is_folder) ((PictureFolders*)context)->names.push_back(name);
+}
+
+static void picture_folders_list(PictureFolders* folders, const char* steam) {
+    char cache[400];
+    snprintf(cache, sizeof cache, "%s/appcache/librarycache", steam);
+    folders->listed = list_folder(cache, visit_picture_folder, folders) >= 0;
+    std::sort(folders->names.begin(), folders->names.end());
+}
+
+static bool picture_folder_may_exist(const PictureFolders* folders, const char* id) {
+    return !folders->listed || std::binary_search(folders->names.begin(), folders->names.end(), std::string(id));
+}
 
 struct PictureVisit {
     Game* game;
@@ -164,8 +224,8 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
 
     // Bit 4 of StateFlags: fully installed.
     if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return;
-    for (int i = 0; i < s->count; i++)
-        if (strcmp(s->list[i].store, "Steam") == 0 && strcmp(s->list[i].id, g.id) == 0) return;
+    // Every game in the list is this scan's own Steam game, so the index holds them all.
+    if (id_index_add(&s->ids, s->list, g.id, s->count)) return;
 
     COPY_FIELD(g.store, "Steam");
     snprintf(g.launch_url, sizeof g.launch_url, "steam://rungameid/%s", g.id);
@@ -181,8 +241,10 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
 
     char pictures[600];
     snprintf(pictures, sizeof pictures, "%s/appcache/librarycache/%s", s->steam, g.id);
-    PictureVisit pv = {&g, pictures, 0};
-    list_folder(pictures, visit_picture, &pv);
+    if (picture_folder_may_exist(&s->pictures, g.id)) {
+        PictureVisit pv = {&g, pictures, 0};
+        list_folder(pictures, visit_picture, &pv);
+    }
 
     s->list[s->count++] = g;
 }
@@ -304,7 +366,9 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
         return 0;
     }
     uint64_t t0 = tick_ms();
-    SteamScan s = {list, 0, max, steam, nullptr};
+    SteamScan s = {list, 0, max, steam, nullptr, {}, {}};
+    id_index_make(&s.ids, max);
+    picture_folders_list(&s.pictures, steam);
     int folders = 0;
 
     char vdf_path[400];

@@ -82,8 +82,20 @@ TEST(Batch, CountsDrawCallsByPageOpacityAndCapacity) {
     set_screen_opacity(h.r, 0.5f);
     draw_quad(h.r, a, 0, 0, 8, 8, 1, 1, 2, 2);
     end_frame(h.r);
-    EXPECT_EQ(frame_stats(h.r).draw_calls, 3);
+    EXPECT_EQ(frame_stats(h.r).draw_calls, 1);  // opacity rides on the vertices: one page, one call
     EXPECT_EQ(frame_stats(h.r).quads, 4);
+}
+
+TEST(Atlas, ANewPageSendsOnlyWhatWasGivenOut) {
+    Headless h;
+    AtlasRegion region;
+    ASSERT_TRUE(atlas_alloc(h.r, 300, 50, nullptr, &region));
+    begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+    draw_region(h.r, &region, 0, 0, 300, 50);
+    end_frame(h.r);
+    int64_t bytes = 0;
+    atlas_upload_stats(h.r, &bytes, nullptr);
+    EXPECT_EQ(bytes, (int64_t)302 * 52 * 4);  // the region and its border, not the 16 MiB page
 }
 
 TEST(Opacity, ClampsAndMultipliesAndResetsEachFrame) {

@@ -101,7 +101,46 @@ TEST_F(GlTest, AQuadLandsWhereAndHowItWasAskedWithItsOpacity) {
     expect_rgb(pixel(600, 502), BACKGROUND, 1, "below it");
     // Premultiplied at half opacity: src * 0.5 + background * (1 - 0.5).
     expect_rgb(pixel(1200, 400), Rgb{102, 53, 31}, 2, "half opacity");
-    EXPECT_EQ(frame_stats(r).draw_calls, 2);
+    EXPECT_EQ(frame_stats(r).draw_calls, 1);
+}
+
+// Uploads wait for the end of the frame: what is written into the atlas after the first quad of
+// a frame, and drawn after it, must still be there when the frame is shown.
+TEST_F(GlTest, ARegionWrittenMidFrameIsDrawnWithItsPixels) {
+    AtlasRegion first = solid_region(r, 0, 0, 250, 255);
+    begin();
+    draw_solid(r, first, 100, 700, 100, 100);
+    AtlasRegion later = solid_region(r, 250, 250, 0, 255);  // same page, dirty after the first draw
+    draw_solid(r, later, 300, 700, 100, 100);
+    std::vector<uint8_t> grey(16 * 16 * 4, 128);
+    for (size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
+    atlas_write(r, &first, grey.data());  // rewritten after it was drawn: the frame shows the new pixels
+    draw_solid(r, first, 500, 700, 100, 100);
+    end_frame(r);
+    expect_rgb(pixel(350, 750), Rgb{250, 250, 0}, 1, "written mid-frame");
+    expect_rgb(pixel(550, 750), Rgb{128, 128, 128}, 1, "rewritten mid-frame");
+}
+
+// A page's texture holds only the rows used so far; when the page grows past them the texture
+// is made taller and what was drawn before must still come out the same.
+TEST_F(GlTest, APageThatGrowsPastItsTextureKeepsEveryRegion) {
+    AtlasRegion first = solid_region(r, 0, 200, 200, 255);
+    begin();
+    draw_solid(r, first, 100, 100, 60, 60);
+    end_frame(r);
+    std::vector<uint8_t> tall(40 * 1500 * 4, 0);
+    for (size_t i = 0; i < tall.size(); i += 4) {
+        tall[i] = 220;
+        tall[i + 3] = 255;
+    }
+    AtlasRegion big;
+    ASSERT_TRUE(atlas_alloc(r, 40, 1500, tall.data(), &big));
+    begin();
+    draw_solid(r, first, 100, 100, 60, 60);
+    draw_quad(r, big.page, big.x + 4.0f, big.y + 1400.0f, big.x + 12.0f, big.y + 1408.0f, 300, 100, 60, 60);
+    end_frame(r);
+    expect_rgb(pixel(130, 130), Rgb{0, 200, 200}, 1, "the region from before the growth");
+    expect_rgb(pixel(330, 130), Rgb{220, 0, 0}, 1, "a row far down the grown page");
 }
 
 TEST_F(GlTest, TheTransformMovesAndScalesWhatIsDrawn) {

@@ -92,6 +92,7 @@ class Scan : public ::testing::Test {
         app.reset(new AppState());
         COPY_FIELD(app->paths.data_dir, data.c_str());
         ASSERT_TRUE(frame_start_library(app.get()));
+        start_scan(app.get());
     }
     void stop() {
         if (!app) return;

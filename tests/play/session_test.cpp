@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "library/scan.h"
 #include "platform/platform.h"
 #include "play/session.h"
 #include "state/marks.h"
@@ -21,6 +22,7 @@ class Sessions : public ::testing::Test {
         app.reset(new AppState());
         COPY_FIELD(app->paths.data_dir, dir.c_str());
         ASSERT_TRUE(frame_start_library(app.get()));
+        start_scan(app.get());
         wait_for_scan();
     }
     void TearDown() override {

@@ -54,16 +54,23 @@ int list_folder(const char* folder, FolderVisitor visit, void* context) {
     int count = 0;
     while (struct dirent* e = readdir(dir)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-        std::string full = base + "/" + e->d_name;
-        struct stat lst;
-        if (lstat(full.c_str(), &lst) != 0) continue;
-        bool is_folder = S_ISDIR(lst.st_mode);
-        if (S_ISLNK(lst.st_mode)) {
-            // A link to a folder stands for a junction: never followed; a link to a file is a file.
-            struct stat st;
-            if (stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        // The entry's type comes with it on most file systems; only links and unknown types are
+        // asked about, so a folder of thousands of files costs no call per entry.
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            std::string full = base + "/" + e->d_name;
+            struct stat lst;
+            if (lstat(full.c_str(), &lst) != 0) continue;
+            if (S_ISLNK(lst.st_mode)) {
+                // A link to a folder stands for a junction: never followed; a link to a file is a file.
+                struct stat st;
+                if (stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+                type = DT_REG;
+            } else {
+                type = S_ISDIR(lst.st_mode) ? DT_DIR : DT_REG;
+            }
         }
-        visit(e->d_name, is_folder, context);
+        visit(e->d_name, type == DT_DIR, context);
         count++;
     }
     closedir(dir);
@@ -76,7 +83,9 @@ FileInfo file_info(const char* path) {
     if (stat(fix_slashes(path).c_str(), &st) != 0) return info;
     info.exists = true;
     info.is_folder = S_ISDIR(st.st_mode);
-    info.read_only = access(fix_slashes(path).c_str(), W_OK) != 0;
+    // As Windows' read-only attribute: no write bit at all. An access check would cost a second
+    // call per file, and scans ask about thousands of files.
+    info.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     info.size = (int64_t)st.st_size;
     info.modified = (int64_t)st.st_mtime;
     // POSIX keeps no creation time; the status change time is the nearest stand-in.

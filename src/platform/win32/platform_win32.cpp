@@ -51,7 +51,9 @@ int list_folder(const char* folder, FolderVisitor visit, void* context) {
     char pattern[MAX_PATH + 8];
     if (snprintf(pattern, sizeof pattern, "%s/*", folder) >= (int)sizeof pattern) return -1;
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(pattern, &fd);
+    // No short names to make and a larger fetch per call: both cost per entry in big folders.
+    HANDLE h = FindFirstFileExA(pattern, FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
     if (h == INVALID_HANDLE_VALUE) return -1;
     int count = 0;
     do {
@@ -383,7 +385,8 @@ void message_box(const char* text, const char* caption, MessageIcon icon) {
 void process_setup() {
     SetProcessDPIAware();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    // No COM here: it costs tens of milliseconds before the first frame (hundreds on a cold
+    // start) and only the link opener needs it, which starts its own apartment.
 }
 
 bool file_set_modified(const char* path, int64_t seconds) {

@@ -1,0 +1,68 @@
+// The floor for the first frame: a bare Win32 program that opens a 1,600 by 900 window, makes a
+// WGL context with the launcher's pixel format, clears once and swaps, timed from the top of
+// WinMain as the launcher times itself from the top of its start-up. Prints
+// "first frame N ms after starting". A bench program of its own, so it talks to Win32 directly.
+#if defined(_WIN32)
+#include <windows.h>
+#include <GL/gl.h>
+#include <stdio.h>
+
+static LRESULT CALLBACK bare_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CLOSE) return 0;
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+static double ms_since(LARGE_INTEGER from) {
+    LARGE_INTEGER now, freq;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&freq);
+    return (double)(now.QuadPart - from.QuadPart) * 1000.0 / (double)freq.QuadPart;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    SetProcessDPIAware();
+    WNDCLASSA wc = {};
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = bare_proc;
+    wc.hInstance = instance;
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = "SofabayBareWindow";
+    RegisterClassA(&wc);
+    RECT rect = {0, 0, 1600, 900};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowA("SofabayBareWindow", "bare", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 32;
+    pfd.cAlphaBits = 8;
+    SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd);
+    HGLRC context = wglCreateContext(dc);
+    if (!context || !wglMakeCurrent(dc, context)) {
+        printf("no OpenGL context\n");
+        return 1;
+    }
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    glClearColor(5 / 255.0f, 7 / 255.0f, 13 / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers(dc);
+    printf("first frame %.0f ms after starting\n", ms_since(start));
+    fflush(stdout);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    ReleaseDC(window, dc);
+    return 0;
+}
+#else
+#include <stdio.h>
+int main() {
+    printf("bare_window is a Windows program: build it with the mingw-w64 tree and run it under Wine\n");
+    return 0;
+}
+#endif
