@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include "core/app.h"
+
+#include "art/art.h"
 #include "core/log.h"
 #include "core/pc.h"
 #include "core/loop.h"
@@ -50,6 +52,14 @@ static void build_stamp(char* date, size_t width) {
     else
         snprintf(date, width, "%s", d);
 }
+
+// ---- the art cache as the shelves' details source ----------------------------------------------
+
+static bool shelf_facts_from_art(void*, const Game* game, ShelfFacts* out) {
+    return art_facts(game, out->genres, out->controller_support, &out->metacritic);
+}
+
+static int found_count_from_art(void*) { return art_found_total(); }
 
 // ---- start-up ---------------------------------------------------------------------------------------
 
@@ -103,7 +113,12 @@ int app_main(const char* command_line) {
     if (!env_exists("SOFA_OFFLINE")) update_check_start(&app->update, app->paths.data_dir);
     srand((unsigned)time(nullptr));
     register_store_scanners();
+    if (art_start(app->paths.cache_dir)) {
+        static const ShelfDetails details = {shelf_facts_from_art, found_count_from_art, nullptr};
+        set_shelf_details(&details);
+    }
     bool have_library = frame_start_library(app);
+    for (int i = 0; i < app->library.count; i++) art_request(&app->library.games[i], 0, false);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
 
     if (have_library)

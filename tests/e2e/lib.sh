@@ -122,6 +122,10 @@ use_fixture_steam() {
 }
 
 # Runs the launcher to its end with a time limit; sets RUN_STATUS.
+# The launcher's own web services go to a closed loopback port unless a script names its server,
+# so that no run reaches the internet (the art worker asks the stores at start-up).
+export SOFA_HOSTS=${SOFA_HOSTS:-http://127.0.0.1:9}
+
 run_launcher() {
   local dir=$1
   shift
