@@ -11,6 +11,7 @@
 #include "core/sound.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
+#include "emulation/rom_scan.h"
 #include "input/input.h"
 #include "library/game.h"
 #include "library/scan.h"
@@ -90,6 +91,7 @@ int app_main(const char* command_line) {
 
     fonts_start(app);
     srand((unsigned)time(nullptr));
+    set_folder_scan(scan_user_folders);
     bool have_library = library_startup(app);
 
     if (have_library)
