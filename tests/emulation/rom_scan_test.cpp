@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "emulation/rom_scan.h"
 #include "rom_fixtures.h"
 #include "support/test_support.h"
@@ -238,6 +239,35 @@ TEST(RomScan, AnEmulatorMetInTheWalkPlaysWhatFollows) {
     EXPECT_STREQ(s.games[0].emulator_name, "mGBA");
     EXPECT_NE(std::string(s.games[0].program_path).find("Emulators/mGBA/mgba.exe"), std::string::npos);
     EXPECT_NE(std::string(s.games[0].install_dir).find("Emulators/mGBA"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RomScan, TheLibrarysFolderScanWritesItsSummaryAndTheEmulatorsLine) {
+    std::string root = scratch_folder("user-folders");
+    std::string log_path = root + "/launcher.log";
+    ASSERT_TRUE(log_open(log_path.c_str()));
+    ASSERT_TRUE(write_test_file(root + "/Games/Emulators/mGBA/mgba.exe", "MZ stand-in"));
+    ASSERT_TRUE(write_test_file(root + "/Games/GBA/Metroid Fusion (USA).gba", "g"));
+    ASSERT_TRUE(write_test_file(root + "/Games/N64/Other (USA).z64", "z"));
+    std::unique_ptr<Settings> settings(new Settings());
+    add_folder(settings.get(), (root + "/Games").c_str());
+    std::vector<Game> games(8);
+    char summary[SUMMARY_WIDTH];
+    int n = scan_user_folders(settings.get(), (root + "/discs").c_str(), nullptr, 0, games.data(), 8, summary,
+                              sizeof summary);
+    log_close();
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(games[0].name, "Metroid Fusion");
+    EXPECT_STREQ(games[0].store, "GBA");
+    EXPECT_STREQ(summary, "your folders: 1 game(s), 1 of them for emulators; 1 Nintendo 64 game(s) with no emulator found");
+    std::string log = read_test_file(log_path);
+    EXPECT_NE(log.find("emulators: mGBA (" + root + "/Games/Emulators/mGBA/mgba.exe);"), std::string::npos) << log;
+    std::unique_ptr<EmulatorDetection> copy(new EmulatorDetection());
+    copy_emulator_detection(copy.get());
+    EXPECT_EQ(std::string(copy->slots[0]), root + "/Games/Emulators/mGBA/mgba.exe");
 }
 
 }  // namespace
