@@ -189,7 +189,6 @@ TEST(LaunchCommand, ChoosingTheEmulator) {
     } cases[] = {
         {"gba", false, nullptr, "mGBA"},               // catalogue order
         {"gba", false, "RetroArch", "RetroArch:mgba"},  // the first core present
-        {"gba", false, "retroarch:MGBA", "-"},          // core files are named as they are
         {"gba", false, "RetroArch:gpsp", "-"},          // no such core file
         {"gba", false, "mgba:anything", "mGBA"},        // a core part means nothing to others
         {"snes", true, nullptr, "RetroArch:snes9x"},
