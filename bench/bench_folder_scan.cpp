@@ -1,5 +1,5 @@
 // Times the folder scan for emulator games over a generated tree (mixed systems, saves and
-// pictures, disc images with cue sheets, a few PC games) against a bare walk of the same tree
+// pictures, disc images, a few PC games) against a bare walk of the same tree
 // that only lists every folder. Two sizes show whether the scan grows linearly.
 //   bench_folder_scan [folder]   (the trees are made there once and kept for later runs)
 #include <stdio.h>
@@ -12,7 +12,7 @@
 #include "emulation/rom_scan.h"
 #include "platform/platform.h"
 
-enum { FILES_PER_FOLDER = 25, RUNS = 5 };
+enum { RUNS = 5 };
 
 static const char* const FOLDER_NAMES[] = {"Nintendo - Game Boy Advance", "SNES", "PS1", "Genesis", "Various",
                                            "NES", "PS2 Games", "N64"};
@@ -24,17 +24,21 @@ static bool write_bytes(const std::string& path, const std::string& bytes) {
     return fclose(f) == 0 && ok;
 }
 
-// Folder i holds 25 files: saves and pictures, games for systems without an emulator here, and
-// every second folder one game that has one (so both sizes stay below the 3,000-game list).
-static bool make_tree(const std::string& root, int folders) {
+// `folders` folders: one in 50 groups the sets below it. The sets share `files` files (25 or 26
+// each): saves and pictures, games for a system with no emulator here, and in every second set
+// one game that has one (so both sizes stay below the 3,000-game list).
+static bool make_tree(const std::string& root, int folders, int files) {
     std::string marker = root + "/done.txt";
     if (path_exists(marker.c_str())) return true;
     make_folders(root.c_str());
     std::string md(512, '\0');
     memcpy(&md[256], "SEGA GENESIS", 12);
-    for (int i = 0; i < folders; i++) {
+    int groups = folders / 50, sets = folders - groups;
+    int total = 0;
+    for (int i = 0; i < sets; i++) {
         char folder[600];
-        snprintf(folder, sizeof folder, "%s/%s %d/Set %d", root.c_str(), FOLDER_NAMES[i % 8], i / 50, i);
+        int g = i % groups;
+        snprintf(folder, sizeof folder, "%s/%s %d/Set %d", root.c_str(), FOLDER_NAMES[g % 8], g, i);
         make_folders(folder);
         char name[700];
         int written = 0;
@@ -43,6 +47,7 @@ static bool make_tree(const std::string& root, int folders) {
             write_bytes(name, bytes);
             written++;
         };
+        int here = files / sets + (i < files % sets ? 1 : 0);
         if (i % 2 == 0) {
             switch ((i / 2) % 5) {
                 case 0: file("%s/Game %d (USA).gba", "g"); break;
@@ -53,7 +58,7 @@ static bool make_tree(const std::string& root, int folders) {
             }
         }
         if (i % 40 == 1) file("%s/Game %d setup %d.exe", "MZ");
-        while (written < FILES_PER_FOLDER) {
+        while (written < here) {
             switch (written % 5) {
                 case 0: file("%s/Save %d-%d.sav", "s"); break;
                 case 1: file("%s/Cover %d-%d.png", "p"); break;
@@ -62,8 +67,9 @@ static bool make_tree(const std::string& root, int folders) {
                 case 4: file("%s/State %d-%d.srm", "r"); break;
             }
         }
+        total += written;
     }
-    return write_bytes(marker, "done");
+    return total == files && write_bytes(marker, "done");
 }
 
 struct BareCount {
@@ -103,9 +109,9 @@ struct Figures {
     double bare_ms, scan_ms, first_scan_ms;
 };
 
-static Figures measure(const std::string& root, int folders) {
+static Figures measure(const std::string& root, int folders, int files) {
     Figures f = {};
-    if (!make_tree(root, folders)) {
+    if (!make_tree(root, folders, files)) {
         fprintf(stderr, "could not make the tree in %s\n", root.c_str());
         exit(1);
     }
@@ -157,8 +163,8 @@ int main(int argc, char** argv) {
     }
     for (char& c : base)
         if (c == '\\') c = '/';
-    Figures small = measure(base + "/50k", 2000);
-    Figures large = measure(base + "/100k", 4000);
+    Figures small = measure(base + "/50k", 2000, 50000);
+    Figures large = measure(base + "/100k", 4000, 100000);
     for (const Figures* f : {&small, &large})
         printf("%ld files in %ld folders: bare walk %.1f ms; scan %.1f ms (%.2fx the bare walk), %d games; "
                "first scan with the emulator search %.1f ms (%.2fx)\n",
