@@ -371,21 +371,28 @@ static void append(char* out, size_t width, const char* format, const char* a, c
     memcpy(out + used, piece, (size_t)n + 1);
 }
 
-void emulators_log_text(const EmulatorChoice* list, int count, const Settings* settings, char* out, size_t width) {
+void emulators_log_text(const EmulatorDetection* detection, const Settings* settings, char* out, size_t width) {
     copy_text(out, width, "emulators:");
     size_t prefix = strlen(out);
-    for (int i = 0; i < count; i++) {
-        const EmulatorChoice& c = list[i];
-        bool off = false;
-        for (int k = 0; settings && k < settings->emulator_count; k++)
-            if (same_name(settings->emulators[k].name, c.name)) off = settings->emulators[k].turned_off;
-        append(out, width, " %s%s (%s);", c.name, off ? " [off]" : "", c.program[0] ? c.program : "its program is missing");
+    for (int i = 0; i < settings->emulator_count; i++) {
+        const EmulatorEntry& e = settings->emulators[i];
+        if (!e.added_by_user) continue;
+        append(out, width, " %s%s (%s);", e.name, e.turned_off ? " [off]" : "",
+               is_regular_file(e.program) ? e.program : "its program is missing");
+    }
+    for (int r = 0; r < CATALOGUE_COUNT; r++) {
+        const EmulatorEntry* e = builtin_entry(settings, CATALOGUE[r].name);
+        const char* program = e && is_regular_file(e->program) ? e->program
+                              : detection && detection->slots[r][0] ? detection->slots[r]
+                                                                    : nullptr;
+        if (!program) continue;
+        append(out, width, " %s%s (%s);", CATALOGUE[r].name, e && e->turned_off ? " [off]" : "", program);
     }
     if (strlen(out) == prefix) copy_text(out, width, "emulators: none found");
 }
 
-void log_emulators(const EmulatorChoice* list, int count, const Settings* settings) {
+void log_emulators(const EmulatorDetection* detection, const Settings* settings) {
     char text[EMULATOR_LOG_WIDTH];
-    emulators_log_text(list, count, settings, text, sizeof text);
+    emulators_log_text(detection, settings, text, sizeof text);
     log_text(text);
 }

@@ -68,7 +68,7 @@ bool offer_program(EmulatorDetection* detection, const char* file_name, const ch
 // The emulators a scan chooses from: the user's added entries, then the catalogue's rows.
 int available_emulators(const EmulatorDetection* detection, const Settings* settings,
                         EmulatorChoice* out, int max);
-// "emulators: ..." for the given list, into out (at most EMULATOR_LOG_WIDTH - 1 characters).
-// `turned_off` marks the entries shown as off (may be null).
-void emulators_log_text(const EmulatorChoice* list, int count, const Settings* settings, char* out, size_t width);
-void log_emulators(const EmulatorChoice* list, int count, const Settings* settings);
+// "emulators: ..." as the emulator screen lists them: the user's added emulators, then the
+// built-in ones that have a program, each "[off]" when turned off; at most width - 1 characters.
+void emulators_log_text(const EmulatorDetection* detection, const Settings* settings, char* out, size_t width);
+void log_emulators(const EmulatorDetection* detection, const Settings* settings);

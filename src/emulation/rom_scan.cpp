@@ -634,12 +634,7 @@ int scan_user_folders(const Settings* settings, const char* discs_folder, const 
     RomScanCounts counts;
     int count = scan_rom_folders(settings, discs_folder, &detection, out, 0, max, &counts);
     folder_scan_summary(&counts, count, summary, width);
-    EmulatorChoice* list = (EmulatorChoice*)calloc(MAX_EMULATOR_CHOICES, sizeof(EmulatorChoice));
-    if (list) {
-        int n = available_emulators(&detection, settings, list, MAX_EMULATOR_CHOICES);
-        log_emulators(list, n, settings);
-        free(list);
-    }
+    log_emulators(&detection, settings);
     std::lock_guard<std::mutex> hold(g_detection_lock);
     g_detection = detection;
     return count;

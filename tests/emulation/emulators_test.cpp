@@ -136,9 +136,13 @@ TEST(Emulators, AvailableListFromTheCatalogueAndTheUsersEntries) {
     EXPECT_TRUE(list[2].found_by_search);
 
     char text[EMULATOR_LOG_WIDTH];
-    emulators_log_text(list, 1, s.get(), text, sizeof text);
-    EXPECT_EQ(std::string(text), "emulators: My Emu (" + mine + ");");
-    emulators_log_text(list, 0, s.get(), text, sizeof text);
+    emulators_log_text(det.get(), s.get(), text, sizeof text);
+    EXPECT_EQ(std::string(text), "emulators: My Emu (" + mine + "); No Systems (" + mine +
+                                     "); Missing (its program is missing); mGBA (" + moved + "); Dolphin [off] (" +
+                                     root + "/Dolphin.exe); RetroArch (" + root + "/RetroArch.exe);");
+    std::unique_ptr<Settings> none(new Settings());
+    std::unique_ptr<EmulatorDetection> empty(new EmulatorDetection());
+    emulators_log_text(empty.get(), none.get(), text, sizeof text);
     EXPECT_STREQ(text, "emulators: none found");
 }
 
