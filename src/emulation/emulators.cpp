@@ -396,3 +396,18 @@ void log_emulators(const EmulatorDetection* detection, const Settings* settings)
     emulators_log_text(detection, settings, text, sizeof text);
     log_text(text);
 }
+
+int emulators_found_by_search(const EmulatorDetection* detection, const Settings* settings) {
+    int found = 0;
+    for (int r = 0; r < CATALOGUE_COUNT; r++) {
+        const EmulatorEntry* e = builtin_entry(settings, CATALOGUE[r].name);
+        if (e && is_regular_file(e->program)) continue;  // chosen by the user
+        if (detection && detection->slots[r][0]) found++;
+    }
+    return found;
+}
+
+void emulators_found_text(int found, char* out, size_t width) {
+    if (found > 0) snprintf(out, width, "%d emulator%s found.", found, found == 1 ? "" : "s");
+    else snprintf(out, width, "No emulators found. Add one by its program.");
+}

@@ -72,3 +72,8 @@ int available_emulators(const EmulatorDetection* detection, const Settings* sett
 // built-in ones that have a program, each "[off]" when turned off; at most width - 1 characters.
 void emulators_log_text(const EmulatorDetection* detection, const Settings* settings, char* out, size_t width);
 void log_emulators(const EmulatorDetection* detection, const Settings* settings);
+
+// The built-in emulators of the list whose program the search found (not chosen by the user).
+int emulators_found_by_search(const EmulatorDetection* detection, const Settings* settings);
+// "%d emulator%s found." or "No emulators found. Add one by its program." after "look again".
+void emulators_found_text(int found, char* out, size_t width);

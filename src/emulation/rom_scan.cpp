@@ -251,10 +251,18 @@ struct Listing {
     bool failed;
 };
 
+// Characters, not bytes: a name in another script takes two or three bytes a letter.
+static size_t utf8_length(const char* s) {
+    size_t n = 0;
+    for (; *s; s++)
+        if (((uint8_t)*s & 0xC0) != 0x80) n++;
+    return n;
+}
+
 static void listing_add(const FolderEntry* e, void* context) {
     Listing* l = (Listing*)context;
     size_t n = strlen(e->name);
-    if (l->failed || e->name[0] == '.' || e->name[0] == '$' || n > ENTRY_NAME_MAX) return;
+    if (l->failed || e->name[0] == '.' || e->name[0] == '$' || utf8_length(e->name) > ENTRY_NAME_MAX) return;
     if (l->count == l->capacity) {
         int capacity = l->capacity ? l->capacity * 2 : 64;
         Entry* grown = (Entry*)realloc(l->entries, (size_t)capacity * sizeof(Entry));

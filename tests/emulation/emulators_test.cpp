@@ -140,6 +140,13 @@ TEST(Emulators, AvailableListFromTheCatalogueAndTheUsersEntries) {
     EXPECT_EQ(std::string(text), "emulators: My Emu (" + mine + "); No Systems (" + mine +
                                      "); Missing (its program is missing); mGBA (" + moved + "); Dolphin [off] (" +
                                      root + "/Dolphin.exe); RetroArch (" + root + "/RetroArch.exe);");
+    EXPECT_EQ(emulators_found_by_search(det.get(), s.get()), 2);  // Dolphin (off) and RetroArch; mGBA was chosen
+    emulators_found_text(2, text, sizeof text);
+    EXPECT_STREQ(text, "2 emulators found.");
+    emulators_found_text(1, text, sizeof text);
+    EXPECT_STREQ(text, "1 emulator found.");
+    emulators_found_text(0, text, sizeof text);
+    EXPECT_STREQ(text, "No emulators found. Add one by its program.");
     std::unique_ptr<Settings> none(new Settings());
     std::unique_ptr<EmulatorDetection> empty(new EmulatorDetection());
     emulators_log_text(empty.get(), none.get(), text, sizeof text);
