@@ -246,7 +246,15 @@ static int add_place(char (*places)[EMULATOR_PATH_WIDTH], int count, const char*
 static int usual_places(char (*places)[EMULATOR_PATH_WIDTH]) {
     int count = 0;
     uint32_t error = 0;
-    uint32_t drives = fixed_drives(&error);
+    uint32_t drives = 0;
+    char letters[32];
+    // Tests name the drives to search ("-" for none), so that the PC's own emulators stay out.
+    if (env_get("SOFA_FIXED_DRIVES", letters, sizeof letters) >= 0) {
+        for (const char* p = letters; *p; p++)
+            if ((*p | 32) >= 'a' && (*p | 32) <= 'z') drives |= 1u << ((*p | 32) - 'a');
+    } else {
+        drives = fixed_drives(&error);
+    }
     static const char* const DRIVE_FOLDERS[] = {"Emulators", "Emulation", "Games", "RetroArch-Win64", "RetroArch"};
     for (int d = 0; d < 26; d++) {
         if (!(drives & (1u << d))) continue;

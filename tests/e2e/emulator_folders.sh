@@ -13,8 +13,9 @@ stand_in="$SOFA_BUILD/tests/write_args.exe"
 
 app=$(fresh_dist app)
 log="$app/launcher.log"
-games="$E2E_TMP/Games"
+games="${E2E_TMP:?}/Games"
 export SOFA_STEAM="Z:$E2E_TMP/no-steam"
+export SOFA_FIXED_DRIVES=-  # the emulator search looks at no drive of this machine
 
 emulator() { mkdir -p "$games/Emulators/$(dirname "$1")"; cp "$stand_in" "$games/Emulators/$1"; }
 emulator "mGBA/mgba.exe"

@@ -49,8 +49,12 @@ struct Detect {
         // The usual places point into the scratch tree, so the PC's own programs stay out.
         for (const char* v : {"LOCALAPPDATA", "USERPROFILE", "OneDrive", "ProgramFiles(x86)"}) env_set(v, nullptr);
         env_set("ProgramFiles", (root + "/Program Files").c_str());
+        env_set("SOFA_FIXED_DRIVES", "-");
     }
-    ~Detect() { env_set("ProgramFiles", nullptr); }
+    ~Detect() {
+        env_set("ProgramFiles", nullptr);
+        env_set("SOFA_FIXED_DRIVES", nullptr);
+    }
     bool run() {
         return detect_emulators(settings->folders, settings->folder_count, settings->emulator_searches, detection.get());
     }

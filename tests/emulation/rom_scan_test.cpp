@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "emulation/rom_scan.h"
+#include "platform/platform.h"
 #include "rom_fixtures.h"
 #include "support/test_support.h"
 
@@ -256,8 +257,10 @@ TEST(RomScan, TheLibrarysFolderScanWritesItsSummaryAndTheEmulatorsLine) {
     add_folder(settings.get(), (root + "/Games").c_str());
     std::vector<Game> games(8);
     char summary[SUMMARY_WIDTH];
+    env_set("SOFA_FIXED_DRIVES", "-");
     int n = scan_user_folders(settings.get(), (root + "/discs").c_str(), nullptr, 0, games.data(), 8, summary,
                               sizeof summary);
+    env_set("SOFA_FIXED_DRIVES", nullptr);
     log_close();
     ASSERT_EQ(n, 1);
     EXPECT_STREQ(games[0].name, "Metroid Fusion");
