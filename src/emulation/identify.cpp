@@ -487,21 +487,52 @@ const char* zip_system(ByteSource* source) {
 
 // ---- the whole decision ---------------------------------------------------------------------
 
+// Every system's extensions in table order, made once: the walk asks for each file it meets.
+struct ExtensionIndex {
+    char extensions[96][8];
+    int systems[96];
+    int count;
+};
+
+static ExtensionIndex make_extension_index() {
+    ExtensionIndex index = {};
+    for (int s = 0; s < SYSTEM_COUNT; s++) {
+        for (const char* p = SYSTEMS[s].extensions; *p;) {
+            while (*p == ' ') p++;
+            if (!*p) break;
+            size_t n = strcspn(p, " ");
+            if (n < sizeof index.extensions[0] && index.count < 96) {
+                memcpy(index.extensions[index.count], p, n);
+                index.systems[index.count++] = s;
+            }
+            p += n;
+        }
+    }
+    return index;
+}
+
+static int system_of_extension(const char* extension, size_t length) {
+    static const ExtensionIndex index = make_extension_index();
+    if (length >= sizeof index.extensions[0]) return -1;
+    for (int i = 0; i < index.count; i++)
+        if (index.extensions[i][0] == extension[0] && memcmp(index.extensions[i], extension, length + 1) == 0)
+            return index.systems[i];
+    return -1;
+}
+
 int identify_game_file(const char* path, const char* extension, bool* is_zip) {
     if (is_zip) *is_zip = false;
     size_t length = strlen(extension);
     if (length == 0) return -1;
     ByteSource source = file_source(path);
-    for (int s = 0; s < SYSTEM_COUNT; s++) {
-        if (!list_holds(SYSTEMS[s].extensions, extension, length)) continue;
-        return cartridge_looks_right(&source, extension) ? s : -1;
-    }
+    int s = system_of_extension(extension, length);
+    if (s >= 0) return cartridge_looks_right(&source, extension) ? s : -1;
     if (list_holds(DISC_IMAGE_EXTENSIONS, extension, length)) {
         const char* id = disc_system(&source, path, extension);
         if (id) return id[0] ? system_index_of_id(id) : -1;
         id = system_from_folders(path);
         if (!id) return -1;
-        int s = system_index_of_id(id);
+        s = system_index_of_id(id);
         return s >= 0 && (SYSTEMS[s].disc_based || strcmp(id, "psp") == 0) ? s : -1;
     }
     if (strcmp(extension, "zip") == 0) {

@@ -411,7 +411,7 @@ static void walk_files(Walk* w, const char* folder, const Listing* l) {
             w->emulator_count = available_emulators(w->detection, w->settings, w->emulators, MAX_EMULATOR_CHOICES);
         char ext[16];
         if (!extension_of(name, ext)) continue;
-        if (path_set_has(&w->playlist_files, path_hash(path))) continue;
+        if (w->playlist_files.used && path_set_has(&w->playlist_files, path_hash(path))) continue;
 
         GameFiles files = {};
         files.files[0] = path;
