@@ -230,6 +230,32 @@ TEST(RomScan, SummaryCountsGamesWithoutEmulatorsAndOverlongLines) {
     EXPECT_STREQ(text, "your folders: 2 game(s) (the first ones only: the list is full), 2 of them for emulators");
 }
 
+TEST(RomScan, ChoicesPerGameThenPerSystemThenAutomatic) {
+    Scan s("romscan-choices");
+    s.emulator("mGBA", "mGBA/mgba.exe");
+    s.emulator("RetroArch", "RetroArch/retroarch.exe");
+    s.file("emu/RetroArch/cores/mgba_libretro.dll", "MZ");
+    s.file("GBA/A.gba");
+    s.file("GBA/B.gba");
+    s.folder("GBA");
+    set_system_choice(s.settings.get(), "gba", "RetroArch:gpsp");  // no such core: automatic
+    char id[18];
+    path_id('r', (s.root + "/GBA/B.gba").c_str(), id);
+    set_game_choice(s.settings.get(), id, "retroarch");
+    s.run();
+    ASSERT_EQ(s.count, 2) << s.names();
+    const Game* a = s.named("A");
+    const Game* b = s.named("B");
+    ASSERT_TRUE(a && b);
+    EXPECT_STREQ(a->emulator_name, "mGBA");
+    EXPECT_STREQ(b->emulator_name, "RetroArch");
+    EXPECT_STREQ(b->id, id);
+    std::string core = s.root + "/emu/RetroArch/cores/mgba_libretro.dll";
+    for (char& c : core)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(std::string(b->arguments).find("-f -L \"" + core + "\" \""), 0u) << b->arguments;
+}
+
 TEST(RomScan, AnEmulatorMetInTheWalkPlaysWhatFollows) {
     Scan s("romscan-found");
     s.file("Roms/Emulators/mGBA/mgba.exe", "MZ");
