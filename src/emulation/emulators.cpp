@@ -10,6 +10,7 @@
 #include "emulation/systems.h"
 #include "library/game.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 enum {
     USER_FOLDER_DEPTH = 5,
@@ -102,8 +103,6 @@ const char* retroarch_cores(const char* system_id) {
 
 // ---- matching programs ----------------------------------------------------------------------
 
-static char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
 // "*" matches any run; letter case folded on both sides.
 static bool wildcard_match(const char* pattern, size_t pattern_length, const char* text) {
     size_t p = 0, t = 0, star = (size_t)-1, mark = 0;
@@ -112,7 +111,7 @@ static bool wildcard_match(const char* pattern, size_t pattern_length, const cha
         if (p < pattern_length && pattern[p] == '*') {
             star = p++;
             mark = t;
-        } else if (p < pattern_length && lower(pattern[p]) == lower(text[t])) {
+        } else if (p < pattern_length && ascii_lower(pattern[p]) == ascii_lower(text[t])) {
             p++;
             t++;
         } else if (star != (size_t)-1) {
@@ -135,7 +134,7 @@ bool program_matches(int row, const char* file_name, const char* full_path) {
         if (!slash && !back) return false;
         char folded[400];
         size_t n = 0;
-        for (; full_path[n] && n < sizeof folded - 1; n++) folded[n] = lower(full_path[n]);
+        for (; full_path[n] && n < sizeof folded - 1; n++) folded[n] = ascii_lower(full_path[n]);
         folded[n] = 0;
         if (!strstr(folded, def.path_hint)) return false;
     }
@@ -161,8 +160,8 @@ const char* catalogue_name_of_program(const char* program_path) {
 
 static bool ends_with_exe(const char* name) {
     size_t n = strlen(name);
-    return n >= 4 && name[n - 4] == '.' && lower(name[n - 3]) == 'e' && lower(name[n - 2]) == 'x' &&
-           lower(name[n - 1]) == 'e';
+    return n >= 4 && name[n - 4] == '.' && ascii_lower(name[n - 3]) == 'e' && ascii_lower(name[n - 2]) == 'x' &&
+           ascii_lower(name[n - 1]) == 'e';
 }
 
 bool offer_program(EmulatorDetection* detection, const char* file_name, const char* full_path, int64_t size) {
@@ -182,7 +181,7 @@ uint64_t detection_key(const char (*folders)[SETTINGS_PATH_WIDTH], int folder_co
     for (int i = 0; i < folder_count; i++) {
         uint64_t h = FNV_OFFSET;
         for (const char* p = folders[i]; *p; p++) {
-            char c = *p == '\\' ? '/' : lower(*p);
+            char c = *p == '\\' ? '/' : ascii_lower(*p);
             h = fnv1a(h, &c, 1);
         }
         key ^= h;
@@ -321,16 +320,10 @@ static bool is_regular_file(const char* path) {
     return info.exists && !info.is_folder;
 }
 
-static bool same_name(const char* a, const char* b) {
-    for (; *a && *b; a++, b++)
-        if (lower(*a) != lower(*b)) return false;
-    return *a == *b;
-}
-
 static const EmulatorEntry* builtin_entry(const Settings* settings, const char* name) {
     for (int i = 0; i < settings->emulator_count; i++) {
         const EmulatorEntry& e = settings->emulators[i];
-        if (!e.added_by_user && same_name(e.name, name)) return &e;
+        if (!e.added_by_user && same_ascii_nocase(e.name, name)) return &e;
     }
     return nullptr;
 }
@@ -370,7 +363,7 @@ int available_emulators(const EmulatorDetection* detection, const Settings* sett
     return count;
 }
 
-static void append(char* out, size_t width, const char* format, const char* a, const char* b, const char* c) {
+static void add_piece(char* out, size_t width, const char* format, const char* a, const char* b, const char* c) {
     size_t used = strlen(out);
     if (used + 1 >= width) return;
     char piece[EMULATOR_LOG_WIDTH];
@@ -385,7 +378,7 @@ void emulators_log_text(const EmulatorDetection* detection, const Settings* sett
     for (int i = 0; i < settings->emulator_count; i++) {
         const EmulatorEntry& e = settings->emulators[i];
         if (!e.added_by_user) continue;
-        append(out, width, " %s%s (%s);", e.name, e.turned_off ? " [off]" : "",
+        add_piece(out, width, " %s%s (%s);", e.name, e.turned_off ? " [off]" : "",
                is_regular_file(e.program) ? e.program : "its program is missing");
     }
     for (int r = 0; r < CATALOGUE_COUNT; r++) {
@@ -394,7 +387,7 @@ void emulators_log_text(const EmulatorDetection* detection, const Settings* sett
                               : detection && detection->slots[r][0] ? detection->slots[r]
                                                                     : nullptr;
         if (!program) continue;
-        append(out, width, " %s%s (%s);", CATALOGUE[r].name, e && e->turned_off ? " [off]" : "", program);
+        add_piece(out, width, " %s%s (%s);", CATALOGUE[r].name, e && e->turned_off ? " [off]" : "", program);
     }
     if (strlen(out) == prefix) copy_text(out, width, "emulators: none found");
 }

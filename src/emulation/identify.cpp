@@ -9,6 +9,7 @@
 
 #include "emulation/systems.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 enum {
     ZIP_TAIL_BYTES = 65557,
@@ -75,15 +76,13 @@ static bool is_power_of_two_between(int64_t n, int64_t low, int64_t high) {
     return n >= low && n <= high && (n & (n - 1)) == 0;
 }
 
-static char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
 // ---- paths named by files -------------------------------------------------------------------
 
 static bool starts_with_folder(const char* path, const char* folder) {
     size_t n = strlen(folder);
     while (n > 0 && folder[n - 1] == '/') n--;
     for (size_t i = 0; i < n; i++)
-        if (lower(path[i]) != lower(folder[i])) return false;
+        if (ascii_lower(path[i]) != ascii_lower(folder[i])) return false;
     return path[n] == '/';
 }
 
@@ -177,8 +176,8 @@ bool cue_data_file(const char* text, size_t size, char* out, size_t width) {
         const char* line = text + at;
         for (size_t i = 0; i + 5 < length; i++) {
             // Sheets are written in any letter case; the keyword must stand as a word.
-            if (lower(line[i]) != 'f' || lower(line[i + 1]) != 'i' || lower(line[i + 2]) != 'l' ||
-                lower(line[i + 3]) != 'e' || line[i + 4] != ' ')
+            if (ascii_lower(line[i]) != 'f' || ascii_lower(line[i + 1]) != 'i' || ascii_lower(line[i + 2]) != 'l' ||
+                ascii_lower(line[i + 3]) != 'e' || line[i + 4] != ' ')
                 continue;
             if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t' && (unsigned char)line[i - 1] < 0x80) continue;
             size_t s = i + 5;
@@ -339,7 +338,7 @@ int64_t xiso_find(ByteSource* source, const char* name) {
                 if (pos + 14 + length > size) break;
                 if (length == wanted) {
                     bool same = true;
-                    for (size_t i = 0; i < wanted && same; i++) same = lower((char)folder[pos + 14 + i]) == lower(name[i]);
+                    for (size_t i = 0; i < wanted && same; i++) same = ascii_lower((char)folder[pos + 14 + i]) == ascii_lower(name[i]);
                     if (same) {
                         found = (int64_t)le32(folder + pos + 4) * 2048 + start;
                         break;
@@ -389,7 +388,7 @@ static bool readme_like(const char* name, size_t length) {
     char key[16];
     size_t n = 0;
     for (size_t i = start; i < length && n < 15; i++) {
-        char c = lower(name[i]);
+        char c = ascii_lower(name[i]);
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key[n++] = c;
     }
     key[n] = 0;
@@ -468,7 +467,7 @@ const char* zip_system(ByteSource* source) {
         size_t ext_length = name_length - dot;
         if (ext_length == 0 || ext_length > 14) continue;
         char ext[16];
-        for (size_t i = 0; i < ext_length; i++) ext[i] = lower(name[dot + i]);
+        for (size_t i = 0; i < ext_length; i++) ext[i] = ascii_lower(name[dot + i]);
         ext[ext_length] = 0;
         for (int s = 0; s < SYSTEM_COUNT; s++) {
             const System& sys = SYSTEMS[s];

@@ -7,8 +7,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
-
-static char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+#include "platform/text.h"
 
 static bool list_holds(const char* list, const char* word) {
     size_t n = strlen(word);
@@ -56,7 +55,7 @@ int choose_emulator(const EmulatorChoice* list, int count, const char* system_id
         if (choice && choice[0]) {
             if (strlen(e.name) != name_length) continue;
             bool same = true;
-            for (size_t k = 0; k < name_length && same; k++) same = lower(e.name[k]) == lower(choice[k]);
+            for (size_t k = 0; k < name_length && same; k++) same = ascii_lower(e.name[k]) == ascii_lower(choice[k]);
             if (!same) continue;
         }
         if (!e.is_retroarch) return i;
@@ -186,8 +185,7 @@ bool write_disc_list(const char* discs_folder, const char* system_id, const char
     if (!same) {
         make_folders(folder);
         create_folder(folder);
-        uint32_t error = 0;
-        if (!write_file_whole(path, content, used, &error)) return false;
+        if (!write_file_whole(path, content, used)) return false;
     }
     copy_text(out_path, DISC_LIST_WIDTH, path);
     return true;
@@ -198,7 +196,7 @@ bool write_disc_list(const char* discs_folder, const char* system_id, const char
 bool is_batch_program(const char* program) {
     size_t n = strlen(program);
     if (n < 4 || program[n - 4] != '.') return false;
-    char ext[4] = {lower(program[n - 3]), lower(program[n - 2]), lower(program[n - 1]), 0};
+    char ext[4] = {ascii_lower(program[n - 3]), ascii_lower(program[n - 2]), ascii_lower(program[n - 1]), 0};
     return strcmp(ext, "bat") == 0 || strcmp(ext, "cmd") == 0;
 }
 
@@ -311,7 +309,7 @@ ExpandResult expand_launch_options(const char* templ, const LaunchValues* v, cha
             for (const auto& word : WORDS) {
                 size_t n = strlen(word.word);
                 bool same = true;
-                for (size_t k = 0; k < n && same; k++) same = t[k] && lower(t[k]) == lower(word.word[k]);
+                for (size_t k = 0; k < n && same; k++) same = t[k] && ascii_lower(t[k]) == ascii_lower(word.word[k]);
                 if (!same) continue;
                 if (v->batch_program && strpbrk(word.value, BATCH_NEVER)) return EXPAND_UNSAFE_FOR_BATCH;
                 put_value(&w, word.value, in_quotes, t[n], v->batch_program);

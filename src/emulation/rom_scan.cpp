@@ -13,17 +13,10 @@
 #include "emulation/identify.h"
 #include "emulation/launch_command.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 enum { PATH_SET_FIRST = 64, DISC_SET_MAX = 9 };
 static_assert(DISC_SET_MAX >= (int)PLAYLIST_ENTRIES_MAX, "a game's files hold a whole playlist");
-
-static char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
-static bool same_folded(const char* a, const char* b) {
-    for (; *a && *b; a++, b++)
-        if (lower(*a) != lower(*b)) return false;
-    return *a == *b;
-}
 
 // The lower-case extension after the last "."; false for none, a name that is only an
 // extension, or one of 16 characters or more.
@@ -32,7 +25,7 @@ static bool extension_of(const char* name, char out[16]) {
     if (!dot || dot == name) return false;
     size_t n = strlen(dot + 1);
     if (n == 0 || n >= 16) return false;
-    for (size_t i = 0; i <= n; i++) out[i] = lower(dot[1 + i]);
+    for (size_t i = 0; i <= n; i++) out[i] = ascii_lower(dot[1 + i]);
     return true;
 }
 
@@ -395,7 +388,7 @@ static const char* entry_name(const Listing* l, int i) { return l->names + l->en
 // A file of the same folder whose name equals `name` with letter case folded; -1 when none.
 static int find_file(const Listing* l, const char* name) {
     for (int i = 0; i < l->count; i++)
-        if (!l->entries[i].is_folder && same_folded(entry_name(l, i), name)) return i;
+        if (!l->entries[i].is_folder && same_ascii_nocase(entry_name(l, i), name)) return i;
     return -1;
 }
 
@@ -509,8 +502,8 @@ static bool folder_within(const char* inner, const char* outer) {
     size_t n = strlen(outer);
     while (n > 0 && (outer[n - 1] == '/' || outer[n - 1] == '\\')) n--;
     for (size_t i = 0; i < n; i++) {
-        char a = inner[i] == '\\' ? '/' : lower(inner[i]);
-        char b = outer[i] == '\\' ? '/' : lower(outer[i]);
+        char a = inner[i] == '\\' ? '/' : ascii_lower(inner[i]);
+        char b = outer[i] == '\\' ? '/' : ascii_lower(outer[i]);
         if (a != b) return false;
     }
     char next = inner[n];

@@ -6,11 +6,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "library/game.h"
 #include "platform/platform.h"
 #include "state/settings.h"
 
-struct AppState;
+struct Model;
 
 enum {
     SCAN_STACK_BYTES = 1024 * 1024,
@@ -49,6 +51,7 @@ struct LibraryScan {
     // "N new games found." waiting for the notices to show it; empty when none.
     char pending_notice[NOTICE_TEXT_WIDTH];
     int scans_started;  // in this run
+    std::atomic<bool> stop;  // asked by stop_scan: the thread ends at its next step
     void* picture_entries;  // the merge's table of picture paths, made once and kept
 };
 
@@ -63,25 +66,29 @@ void set_folder_scan(FolderScan scan);
 
 // ---- start-up and the end ------------------------------------------------------------------
 
-// Settings (first_run), play time and marks, the library's lists, library.cache and the shelves
-// made from it, then the first scan. False when the shown list could not be allocated: there is
+// Settings (first_run), play time and marks, the library's lists and library.cache (the games
+// shown at once, reported as a replaced list), then the first scan. False when the shown list could not be allocated: there is
 // no library at all.
-bool library_startup(AppState* app);
-// Tests and tools: waits for a running scan and frees the lists.
-void library_shutdown(AppState* app);
+bool library_startup(Model* model);
+// The end: a running scan is asked to stop at its next step (between the stores and the folders,
+// before writing library.cache) and waited for. Nothing is lost: the next start reads again.
+void stop_scan(Model* model);
+// Tests and tools: stops a running scan and frees the lists.
+void library_shutdown(Model* model);
 
 // ---- scanning ------------------------------------------------------------------------------
 
 // Starts a scan thread, or remembers the request when one runs.
-void start_scan(AppState* app);
+void start_scan(Model* model);
 // Runs Steam, Epic, then the scanner table, into one list; returns the count and writes the summary.
 int scan_stores(Game* list, int max, char* summary, size_t width);
 // Main loop, once per frame: takes finished results over; never waits but for the final join.
-void poll_scan(AppState* app);
-// Rebuilds the shown list from the fresh store part, the fresh folder part, or both.
-void merge_library(AppState* app, bool stores, bool folders);
+void poll_scan(Model* model);
+// Rebuilds the shown list from the fresh store part, the fresh folder part, or both, and reports
+// it as a replaced list.
+void merge_library(Model* model, bool stores, bool folders);
 // The status line "%s; %s" of the stores' and the folders' summaries ("your folders: looking"
 // until the folders are read); left alone until the stores have been read once.
-void compose_status_text(AppState* app);
+void compose_status_text(Model* model);
 // Copies playtime.txt's minutes and last-played time into the games Sofabay starts itself.
-void apply_play_time(AppState* app);
+void apply_play_time(Model* model);

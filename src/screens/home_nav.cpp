@@ -1,10 +1,12 @@
 // The home screen's rules without drawing: navigation, bumps, fast scroll, the double Escape,
 // the row's geometry, placeholder colours, pointer regions and the Shelves screen's list.
-// Drawing and sounds are left to home.cpp and shelves_screen.cpp.
+// Drawing and sounds are left to home_draw.cpp, home.cpp and shelves_screen.cpp.
 #include "screens/home_nav.h"
 
 #include <math.h>
 #include <string.h>
+
+#include "platform/text.h"
 
 // ---- navigation ---------------------------------------------------------------------------------
 
@@ -145,6 +147,12 @@ float row_scroll_target(int n, int focus) {
     return t < 0.0f ? 0.0f : t;
 }
 
+LaunchRect row_cover_rect(int i, float scroll, float focus) {
+    float scale = 1.0f + ROW_FOCUS_GROWTH * focus;
+    float w = ROW_COVER_W * scale, h = ROW_COVER_H * scale;
+    return {row_cover_x(i, scroll) - (w - ROW_COVER_W) / 2, ROW_TOP - ROW_FOCUS_LIFT * focus - (h - ROW_COVER_H) / 2, w, h};
+}
+
 void row_visible_range(int n, float scroll, int* first, int* end) {
     // A cover is drawn when its x lies within -80 to 1,960.
     int a = (int)ceilf((-80.0f - ROW_LEFT + scroll) / ROW_STEP);
@@ -192,14 +200,7 @@ static const uint32_t PLACEHOLDER_COLOURS[6] = {
     0xff3028c4u, 0xffff863au, 0xfff0c94cu, 0xff5aa046u, 0xffdc5a96u, 0xff288ce6u,
 };
 
-uint32_t placeholder_colour(const char* id) {
-    uint32_t h = 0x811c9dc5u;
-    for (const unsigned char* p = (const unsigned char*)(id ? id : ""); *p; p++) {
-        h ^= *p;
-        h *= 16777619u;
-    }
-    return PLACEHOLDER_COLOURS[h % 6u];
-}
+uint32_t placeholder_colour(const char* id) { return PLACEHOLDER_COLOURS[key_hash("", id ? id : "") % 6u]; }
 
 uint32_t darken_third(uint32_t c) {
     uint32_t r = (c & 0xff) / 3, g = ((c >> 8) & 0xff) / 3, b = ((c >> 16) & 0xff) / 3;

@@ -5,8 +5,9 @@
 
 #include <stdint.h>
 
+#include "platform/result.h"
+
 struct Game;
-struct AppState;
 
 enum {
     MAX_MARKS = 1024,
@@ -52,9 +53,10 @@ void load_marks(Marks* marks, const char* data_dir);
 // Rewrites marks.txt through "%s.part"; a failure is logged and leaves the old file.
 bool save_marks(const Marks* marks);
 int find_mark(const Marks* marks, char kind, const char* store, const char* id);
-// Sets or clears a favourite or hidden mark; false when it can't be added (full, or an id
-// holding a tab or line feed).
-bool toggle_mark(Marks* marks, char kind, const Game* game, bool on);
+// Sets or clears a favourite or hidden mark and saves marks.txt; false when it can't be added
+// (full, or an id holding a tab or line feed) or when the save failed, which undoes the change
+// and says why in *saved (left ok for a refusal).
+bool toggle_mark(Marks* marks, char kind, const Game* game, bool on, Result* saved = nullptr);
 // Sets, changes or (with an empty text) clears a name or cover mark.
 bool set_mark(Marks* marks, char kind, const Game* game, const char* text, const char* text2);
 // Puts the game's name and cover marks into its record.
@@ -65,6 +67,3 @@ void apply_marks(const Marks* marks, Game* game);
 void load_play_times(PlayTimes* times, const char* data_dir);
 bool save_play_times(const PlayTimes* times);
 int find_play_time(PlayTimes* times, const char* id, bool create);
-// Credits a finished session to a game Sofabay started itself, then applies play time, makes the
-// shelves again and starts a scan.
-void record_session(AppState* app, const char* store, const char* id, int64_t seconds);

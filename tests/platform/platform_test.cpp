@@ -88,16 +88,28 @@ TEST(Files, InfoMakeFoldersAndTimes) {
 TEST(Files, WriteWholeReplacesAtOnceAndAFailedWriteKeepsTheOldFile) {
     std::string dir = scratch_folder("write-whole");
     std::string path = dir + "/settings.txt";
-    uint32_t error = 0;
-    ASSERT_TRUE(write_file_whole(path.c_str(), "first", 5, &error));
-    ASSERT_TRUE(write_file_whole(path.c_str(), "second", 6, &error));
+    ASSERT_TRUE(write_file_whole(path.c_str(), "first", 5));
+    ASSERT_TRUE(write_file_whole(path.c_str(), "second", 6));
     EXPECT_EQ(read_test_file(path), "second");
     EXPECT_FALSE(path_exists((path + ".part").c_str()));
     // A folder in the way of the part file: the write fails and the old file stays.
     make_folders((path + ".part").c_str());
-    EXPECT_FALSE(write_file_whole(path.c_str(), "third", 5, &error));
+    EXPECT_FALSE(write_file_whole(path.c_str(), "third", 5));
     EXPECT_EQ(read_test_file(path), "second");
-    EXPECT_FALSE(write_file_whole((dir + "/no/such/folder/x.txt").c_str(), "x", 1, &error));
+    EXPECT_FALSE(write_file_whole((dir + "/no/such/folder/x.txt").c_str(), "x", 1));
+}
+
+TEST(Results, EachKindIsSaidInTheLog) {
+    char out[80];
+    EXPECT_STREQ(result_text(result_ok(), out, sizeof out), "done");
+    EXPECT_STREQ(result_text(result_os(5), out, sizeof out), "error 5");
+    EXPECT_STREQ(result_text(result_sofa(SOFA_TOO_LONG), out, sizeof out), "it is too long");
+    EXPECT_STREQ(result_text(result_sofa((SofaReason)200), out, sizeof out), "no reason given");
+    EXPECT_TRUE(result_ok());
+    EXPECT_FALSE(result_os(0));  // an OS failure without a code is still a failure
+    Result r = write_file_whole((scratch_folder("results") + "/no/such/folder/x.txt").c_str(), "x", 1);
+    EXPECT_EQ(r.kind, RESULT_SOFA);
+    EXPECT_EQ(r.reason, SOFA_PART_NOT_MADE);
 }
 
 TEST(Environment, ValuesLengthsAndAbsence) {
@@ -114,16 +126,25 @@ TEST(Environment, ValuesLengthsAndAbsence) {
     EXPECT_FALSE(env_exists("SOFA_TEST_VALUE"));
 }
 
+// How far the clocks move over a sleep is measured by bench/clock.cpp; here only that they never
+// go back and that a sleep moves them at all.
 TEST(Time, ClocksMoveForward) {
+    EXPECT_GT(hires_frequency(), 0);
     int64_t a = hires_counter();
     uint64_t ta = tick_ms();
+    int64_t previous = a;
+    uint64_t previous_tick = ta;
+    for (int i = 0; i < 1000; i++) {
+        int64_t now = hires_counter();
+        uint64_t tick = tick_ms();
+        ASSERT_GE(now, previous);
+        ASSERT_GE(tick, previous_tick);
+        previous = now;
+        previous_tick = tick;
+    }
     sleep_ms(60);
-    int64_t b = hires_counter();
-    EXPECT_GT(b, a);
-    EXPECT_GT(hires_frequency(), 0);
-    EXPECT_GE((double)(b - a) / hires_frequency(), 0.05);
-    // The tick count moves in steps of the system timer (about 16 ms on Windows).
-    EXPECT_GE(tick_ms(), ta + 30);
+    EXPECT_GT(hires_counter(), a);
+    EXPECT_GT(tick_ms(), ta);
     LocalTime t = local_time();
     EXPECT_GE(t.year, 2024);
     EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60);

@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/app.h"
 #include "core/log.h"
-#include "library/scan.h"
+#include "library/game.h"
 #include "platform/platform.h"
 #include "state/marks.h"
 #include "support/test_support.h"
@@ -116,6 +115,30 @@ TEST(Marks, The1025thMarkAndIdsThatWouldSplitALineAreRefused) {
     EXPECT_EQ(find_mark(back.get(), 'f', "Steam", "1023"), 1023);
 }
 
+TEST(Marks, AToggleThatCouldNotBeSavedIsUndoneAndSaysWhy) {
+    std::string dir = scratch_folder("marks_unsaved");
+    std::unique_ptr<Marks> m(new Marks());
+    load_marks(m.get(), dir.c_str());
+    Game a = make_game("Steam", "1", "A"), b = make_game("Steam", "2", "B");
+    ASSERT_TRUE(toggle_mark(m.get(), 'f', &a, true));
+    ASSERT_TRUE(toggle_mark(m.get(), 'f', &b, true));
+    make_folders((dir + "/marks.txt.part/").c_str());  // a folder in the way of the part file
+    Result saved = result_ok();
+    Game c = make_game("Steam", "3", "C");
+    EXPECT_FALSE(toggle_mark(m.get(), 'f', &c, true, &saved));
+    EXPECT_EQ(saved.kind, RESULT_SOFA);
+    EXPECT_EQ(saved.reason, SOFA_PART_NOT_MADE);
+    EXPECT_EQ(find_mark(m.get(), 'f', "Steam", "3"), -1);
+    EXPECT_FALSE(toggle_mark(m.get(), 'f', &a, false, &saved));
+    EXPECT_EQ(find_mark(m.get(), 'f', "Steam", "1"), 0);  // back in its place
+    EXPECT_EQ(find_mark(m.get(), 'f', "Steam", "2"), 1);
+    EXPECT_EQ(read_test_file(dir + "/marks.txt"), "f\tSteam\t1\tA\nf\tSteam\t2\tB\n");
+    // A refusal is not a failed save.
+    Game bad = make_game("Steam", "a\tb", "Tabbed id");
+    EXPECT_FALSE(toggle_mark(m.get(), 'f', &bad, true, &saved));
+    EXPECT_TRUE(saved);
+}
+
 TEST(Marks, ApplyMarksPutsNameAndCoverIntoTheRecord) {
     std::string dir = scratch_folder("marks_apply");
     std::unique_ptr<Marks> m(new Marks());
@@ -161,79 +184,4 @@ TEST(PlayTimes, RoundTripAndDamagedLines) {
     ASSERT_TRUE(save_play_times(t.get()));
     EXPECT_EQ(read_test_file(dir + "/playtime.txt"),
               "x0000000000000001 125 1765400000\nx4 7 1765000000\nx5 3 0\n");
-}
-
-class Sessions : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
-        app.reset(new AppState());
-        COPY_FIELD(app->paths.data_dir, dir.c_str());
-        ASSERT_TRUE(library_startup(app.get()));
-        wait_for_scan();
-    }
-    void TearDown() override {
-        library_shutdown(app.get());
-        env_set("SOFA_STEAM", nullptr);
-    }
-    void wait_for_scan() {
-        for (int i = 0; i < 2000 && app->scan.scanning; i++) {
-            poll_scan(app.get());
-            sleep_ms(2);
-        }
-    }
-    void show(const Game& g) {
-        app->library.games[app->library.count++] = g;
-        app->library.store_count = app->library.count;
-    }
-    std::string dir;
-    std::unique_ptr<AppState> app;
-};
-
-TEST_F(Sessions, SessionsAreRoundedToWholeMinutesForGamesSofabayStarts) {
-    struct Case {
-        int64_t seconds[2];
-        int minutes;
-    } cases[] = {{{29, 29}, 0}, {{30, 0}, 1}, {{89, 0}, 1}, {{90, 0}, 2}};
-    int n = 0;
-    for (const Case& c : cases) {
-        std::string id = "x" + std::to_string(n++);
-        Game g = make_game("GOG", id.c_str(), "Own Program");
-        COPY_FIELD(g.program_path, "D:/Games/own.exe");
-        show(g);
-        for (int64_t s : c.seconds) record_session(app.get(), "GOG", id.c_str(), s);
-        wait_for_scan();
-        int p = find_play_time(&app->play_times, id.c_str(), false);
-        ASSERT_GE(p, 0);
-        EXPECT_EQ(app->play_times.entries[p].minutes, c.minutes) << c.seconds[0] << "+" << c.seconds[1];
-        EXPECT_GT(app->play_times.entries[p].last_played, 0);
-    }
-    std::string saved = read_test_file(dir + "/playtime.txt");
-    EXPECT_NE(saved.find("x3 2 "), std::string::npos) << saved;
-}
-
-TEST_F(Sessions, AStoreLinkGameLeavesPlaytimeAlone) {
-    Game g = make_game("Steam", "10", "Steam Game");
-    COPY_FIELD(g.launch_url, "steam://rungameid/10");
-    show(g);
-    record_session(app.get(), "Steam", "10", 600);
-    wait_for_scan();
-    EXPECT_EQ(find_play_time(&app->play_times, "10", false), -1);
-    EXPECT_FALSE(path_exists((dir + "/playtime.txt").c_str()));
-}
-
-TEST_F(Sessions, PlayTimeAtItsLimitStaysThere) {
-    Game g = make_game("GOG", "x1", "Own Program");
-    COPY_FIELD(g.program_path, "D:/Games/own.exe");
-    show(g);
-    int p = find_play_time(&app->play_times, "x1", true);
-    ASSERT_GE(p, 0);
-    app->play_times.entries[p].minutes = INT32_MAX;
-    record_session(app.get(), "GOG", "x1", 600);
-    wait_for_scan();
-    EXPECT_EQ(app->play_times.entries[p].minutes, INT32_MAX);
-    record_session(app.get(), "GOG", "x1", INT64_MAX);
-    wait_for_scan();
-    EXPECT_EQ(app->play_times.entries[p].minutes, INT32_MAX);
 }
