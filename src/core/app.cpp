@@ -12,6 +12,7 @@
 #include "core/sound.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
+#include "emulation/rom_scan.h"
 #include "input/input.h"
 #include "library/game.h"
 #include "library/scan.h"
@@ -103,6 +104,7 @@ int app_main(const char* command_line) {
     if (!env_exists("SOFA_OFFLINE")) update_check_start(&app->update, app->paths.data_dir);
     srand((unsigned)time(nullptr));
     register_store_scanners();
+    set_folder_scan(scan_user_folders);
     bool have_library = frame_start_library(app);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
 

@@ -40,6 +40,21 @@ void free_file_text(FileText* text);  // [one]
 typedef void (*FolderVisitor)(const char* name, bool is_folder, void* context);
 int list_folder(const char* folder, FolderVisitor visit, void* context);
 
+// One entry of a listing with what the listing itself tells, so a walk need not ask again.
+struct FolderEntry {
+    const char* name;
+    bool is_folder;
+    int64_t size;     // 0 for folders
+    int64_t created;  // seconds since 1970, 0 when unknown
+};
+// [both] Like list_folder (same entries left out), with each entry's size and creation time.
+typedef void (*FolderEntryVisitor)(const FolderEntry* entry, void* context);
+int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* context);
+
+// [both] Reads up to `size` bytes at a 64-bit offset of a regular file: the count read (short at
+// the end of the file), or -1 when it can't be opened or read.
+int64_t read_file_at(const char* path, int64_t offset, void* out, size_t size);
+
 struct FileInfo {
     bool exists;
     bool is_folder;
@@ -85,6 +100,9 @@ int env_get(const char* name, char* out, size_t width);
 bool env_exists(const char* name);  // [both]
 // [both] Sets (or with value null, removes) a variable of this process; tests use it.
 void env_set(const char* name, const char* value);
+
+// [win32] The fixed drives: bit n set for drive letter 'A' + n. posix: 0, PLAT_NOT_SUPPORTED.
+uint32_t fixed_drives(uint32_t* os_error);
 
 // ---------------------------------------------------------------------------------------------
 // Time
