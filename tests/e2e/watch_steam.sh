@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A Steam game followed through Steam's running record: the test plays the Steam client, setting
+# and clearing the DWORD "RunningAppID" under HKCU\Software\Valve\Steam while the launcher runs.
+# A value of the wrong type or naming another game is not the game; the right one is "playing",
+# the launcher steps aside (its window unmapped) after 2 s, and when the value is cleared it logs
+# "ended ... after N s" with N as long as the value was set, and its window is back.
+source "$(dirname "$0")/lib.sh"
+
+helper="${SOFA_BUILD:?SOFA_BUILD names the Windows build folder}/tests/write_args.exe"
+steam_key='HKCU\Software\Valve\Steam'
+handler_key='HKCR\steam'
+if wine reg query "$handler_key" >/dev/null 2>&1; then
+  echo "watch_steam: this Wine prefix already has a steam: handler; not touching it" >&2
+  exit 1
+fi
+cleanup_keys() {
+  wine reg delete "$handler_key" /f >/dev/null 2>&1 || true
+  wine reg delete "$steam_key" /v RunningAppID /f >/dev/null 2>&1 || true
+}
+trap 'cleanup_keys; e2e_cleanup' EXIT
+cleanup_keys
+
+# The stand-in game opens the links, as the Steam client would, and ends at once.
+win_helper="Z:${helper//\//\\}"
+wine reg add "$handler_key" /ve /d "URL:steam" /f >/dev/null
+wine reg add "$handler_key" /v "URL Protocol" /d "" /f >/dev/null
+wine reg add "$handler_key\\shell\\open\\command" /ve /d "\"$win_helper\" \"%1\"" /f >/dev/null
+
+use_fixture_steam
+app=$(fresh_dist app)
+log="$app/launcher.log"
+export SOFA_ARGS_OUT="Z:$E2E_TMP/handler-args.txt"
+
+timeout 120 wine "$app/sofabay.exe" --window --bench 45 --press 3A >"$app/wine-output.txt" 2>&1 </dev/null &
+launcher=$!
+
+wait_for_line() {  # wait_for_line REGEX SECONDS
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    grep -Eq -- "$1" "$log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+map_state() {
+  xwininfo -display "$DISPLAY" -name Sofabay 2>/dev/null | sed -n 's/^ *Map State: //p' | head -1
+}
+
+wait_for_line '^open steam://rungameid/[0-9]+: ' 30 || fail "the focused Steam game was not opened"
+id=$(grep -Eo '^open steam://rungameid/[0-9]+' "$log" | head -1 | grep -Eo '[0-9]+$' || true)
+[[ -n $id ]] || { fail "no app id in the log"; wait $launcher || true; e2e_finish; }
+
+# Not the game: a text value, then another game's id.
+wine reg add "$steam_key" /v RunningAppID /t REG_SZ /d "$id" /f >/dev/null
+sleep 2.5
+wine reg add "$steam_key" /v RunningAppID /t REG_DWORD /d 999999 /f >/dev/null
+sleep 2.5
+expect_no_line "$log" "^playing " "a text value or another game's id counted as the game running"
+
+wine reg add "$steam_key" /v RunningAppID /t REG_DWORD /d "$id" /f >/dev/null
+set_at=$(date +%s.%N)
+wait_for_line "^playing Steam $id$" 10 || fail "no \"playing Steam $id\" line"
+sleep 4
+[[ $(map_state) == IsUnMapped ]] || fail "the launcher's window was not hidden while the game ran ($(map_state))"
+screenshot while-playing
+sleep 2
+wine reg add "$steam_key" /v RunningAppID /t REG_DWORD /d 0 /f >/dev/null
+cleared_at=$(date +%s.%N)
+wait_for_line "^ended Steam $id after [0-9]+ s$" 10 || fail "no \"ended Steam $id after N s\" line"
+sleep 2
+[[ $(map_state) == IsViewable ]] || fail "the launcher's window did not come back ($(map_state))"
+screenshot after-the-game
+
+wait $launcher || true
+cp "$log" "$E2E_OUT/launcher.log"
+n=$(grep -Eo "^ended Steam $id after [0-9]+" "$log" | grep -Eo '[0-9]+$' || echo -1)
+want=$(echo "$cleared_at - $set_at" | bc)
+# Seen and lost on the once-a-second checks: within a second and a half of the set time.
+if [[ $(echo "$n >= $want - 1.5 && $n <= $want + 1.5" | bc) != 1 ]]; then
+  fail "ended after $n s, but the value was set for $want s"
+fi
+expect_no_line "$log" "^handed off" "a Steam game is never handed off"
+e2e_finish
