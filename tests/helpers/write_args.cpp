@@ -5,6 +5,7 @@
 //   --run S             stays up until S seconds after its start
 //   --window-after S    opens a visible 640 by 480 window S seconds after its start
 //   --hang              once its window is open, stops answering its messages
+//   --no-front          shows its window without taking the foreground
 //   --console           opens a console window of its own
 //   --child ARGS...     starts a copy of itself with ARGS (a launcher starting the real game)
 //                       and goes on without waiting for it, usually ending first
@@ -69,7 +70,7 @@ static void start_child(int argc, char** argv, int from) {
 }
 
 #if defined(_WIN32)
-static HWND open_window() {
+static HWND open_window(bool take_front) {
     WNDCLASSA wc;
     ZeroMemory(&wc, sizeof wc);
     wc.lpfnWndProc = DefWindowProcA;
@@ -77,11 +78,11 @@ static HWND open_window() {
     wc.lpszClassName = "SofabayStandInGame";
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, wc.lpszClassName, "Stand-in game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
-                             640, 480, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND w = CreateWindowExA(0, wc.lpszClassName, "Stand-in game", WS_OVERLAPPEDWINDOW, 100, 100, 640, 480,
+                             nullptr, nullptr, wc.hInstance, nullptr);
     if (w) {
-        ShowWindow(w, SW_SHOW);
-        SetForegroundWindow(w);
+        ShowWindow(w, take_front ? SW_SHOW : SW_SHOWNOACTIVATE);
+        if (take_front) SetForegroundWindow(w);
     }
     return w;
 }
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     if (!f) return 1;
     fprintf(f, "cwd=%s\nin_job=%s\nargc=%d\n", cwd, in_job, argc);
     double run = 0, window_after = -1;
-    bool hang = false, console = false;
+    bool hang = false, console = false, take_front = true;
     int child_from = 0;
     for (int i = 1; i < argc; ++i) {
         fprintf(f, "arg=%s\n", argv[i]);
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
         if (strcmp(argv[i], "--window-after") == 0 && i + 1 < argc) window_after = atof(argv[i + 1]);
         if (strcmp(argv[i], "--hang") == 0) hang = true;
         if (strcmp(argv[i], "--console") == 0) console = true;
+        if (strcmp(argv[i], "--no-front") == 0) take_front = false;
         if (strcmp(argv[i], "--child") == 0) child_from = i + 1;
     }
     fclose(f);
@@ -125,15 +127,20 @@ int main(int argc, char** argv) {
 
     if (child_from) start_child(argc, argv, child_from);
 #if defined(_WIN32)
-    if (console) AllocConsole();
+    if (console) {
+        FreeConsole();  // a console program may have been given a hidden one
+        AllocConsole();
+    }
     HWND window = nullptr;
 #else
     (void)console;
     (void)hang;
+    (void)take_front;
+    (void)window_after;
 #endif
     while (seconds_since_start() < run) {
 #if defined(_WIN32)
-        if (!window && window_after >= 0 && seconds_since_start() >= window_after) window = open_window();
+        if (!window && window_after >= 0 && seconds_since_start() >= window_after) window = open_window(take_front);
         if (window && hang) {
             Sleep(20);  // the window's messages wait unanswered: Windows calls it hung
             continue;

@@ -369,3 +369,36 @@ TEST_F(WatchSessions, AParentExitingFirstKeepsTheWatchUntilItsChildEnds) {
     EXPECT_GE(atoi(text.c_str() + at + strlen("handed off: PC p1 after ")), 2) << text;
 }
 #endif
+
+#if defined(_WIN32)
+// The game's window is found among the top-level windows when Sofabay is in front, passing over
+// the console the game opened first.
+TEST_F(WatchSessions, TheGamesWindowNotItsConsoleIsBroughtForward) {
+    Window own = gl_test_window(200, 200);
+    ASSERT_NE(own.handle, nullptr);
+    window_take_foreground(own, nullptr);
+    Game g = make_game("PC", "w1", "Window Game");
+    COPY_FIELD(g.program_path, SOFA_WRITE_ARGS);
+    COPY_FIELD(g.arguments, "--console --window-after 1 --no-front --run 8");
+    COPY_FIELD(g.install_dir, dir.c_str());
+    app->library.games[app->library.count++] = g;
+    ASSERT_TRUE(launch(app->library.count - 1, 0));
+    probe.running = true;
+    double start = hires_seconds();
+    while (hires_seconds() - start < 7 && log().find("brought the game's window") == std::string::npos) {
+        double t = hires_seconds() - start;
+        window_pump();
+        bring_game_forward(own, t);
+        step(t);
+        sleep_ms(20);
+    }
+    EXPECT_NE(log().find("brought the game's window in front (after "), std::string::npos) << log();
+    WindowFacts facts;
+    ASSERT_TRUE(window_facts(watch_current()->game_window, &facts, nullptr));
+    EXPECT_STREQ(facts.class_name, "SofabayStandInGame");
+    EXPECT_TRUE(window_of_game(watch_current()->game_window));
+    EXPECT_FALSE(window_of_game(own));
+    watch_clear();
+    gl_test_window_close(own);
+}
+#endif
