@@ -76,7 +76,9 @@ bool bring_forward_due(const GameWatch* w, double now) {
 bool game_window_candidate(const WindowFacts* f) {
     if (!f->visible || f->owned || f->tool_window || f->hung) return false;
     // The consoles of a game's tools (cmd, Windows Terminal) are never the game's window.
-    if (strcmp(f->class_name, "ConsoleWindowClass") == 0 || strcmp(f->class_name, "CASCADIA_HOSTING_WINDOW_CLASS") == 0)
+    // Wine draws consoles in a class of its own.
+    if (strcmp(f->class_name, "ConsoleWindowClass") == 0 || strcmp(f->class_name, "CASCADIA_HOSTING_WINDOW_CLASS") == 0 ||
+        strcmp(f->class_name, "WineConsoleClass") == 0)
         return false;
     return f->width >= MIN_WINDOW_SIDE && f->height >= MIN_WINDOW_SIDE;
 }
@@ -161,12 +163,16 @@ void bring_game_forward(Window own, double now) {
     if (!bring_forward_due(&g_watch, now)) return;
     g_watch.last_front_try = now;
     Window front = window_foreground();
-    if (front.handle && front.handle != own.handle && window_of_game(front)) g_watch.game_window = front;
-    if (g_watch.game_window.handle) {
+    WindowFacts facts;
+    bool of_game = front.handle && front.handle != own.handle && window_facts(front, &facts, nullptr) &&
+                   facts_of_game(&facts);
+    // The game's console in front is not its window: keep looking for the real one behind it.
+    if (of_game && game_window_candidate(&facts)) {
+        g_watch.game_window = front;
         g_watch.last_front_try = WATCH_FRONT_DONE;
         return;
     }
-    if (!front.handle || front.handle != own.handle) return;
+    if (!front.handle || (front.handle != own.handle && !of_game)) return;
     WindowSearch search = {{nullptr}};
     window_list(find_game_window, &search, nullptr);
     if (!search.found.handle) return;

@@ -82,7 +82,8 @@ const GameWatch* watch_current();
 bool watch_waiting();
 // The window belongs to the watched game: not ours, and in its job (or its process without one).
 bool window_of_game(Window window);
-// In the game's first 40 s: finds its window and puts it in front of Sofabay.
+// In the game's first 40 s: finds its window and puts it in front of Sofabay (or of the game's
+// own console). A console, tool or hung window in front is never taken for the game's window.
 void bring_game_forward(Window own, double now);
 // The loop's turn: takes a launch's request, checks the game, steps aside, comes back and credits
 // the session. When an emulator closed right away, its message is written into notice.

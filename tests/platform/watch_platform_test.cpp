@@ -24,7 +24,8 @@ TEST(WatchCalls, AStartedProcessRunsUntilItEnds) {
     uint32_t id = process_id_of(started.process, nullptr);
     EXPECT_NE(id, 0u);
     bool in_job = false;
-    EXPECT_TRUE(process_id_in_job(id, started.job, &in_job, nullptr));
+    error = 0;
+    EXPECT_TRUE(process_id_in_job(id, started.job, &in_job, &error)) << error;
     EXPECT_TRUE(in_job);
     EXPECT_TRUE(process_id_in_job(current_process_id(), started.job, &in_job, nullptr));
     EXPECT_FALSE(in_job) << "the test program itself is not in the game's job";

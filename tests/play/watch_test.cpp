@@ -164,6 +164,7 @@ TEST(WatchDecisions, TheGameWindowIsNeverAConsoleAToolOrAHungWindow) {
         {"a console", [](WindowFacts* f) { snprintf(f->class_name, 32, "ConsoleWindowClass"); }, false},
         {"Windows Terminal", [](WindowFacts* f) { snprintf(f->class_name, 32, "CASCADIA_HOSTING_WINDOW_CLASS"); },
          false},
+        {"Wine's console", [](WindowFacts* f) { snprintf(f->class_name, 32, "WineConsoleClass"); }, false},
         {"minimised stays a candidate", [](WindowFacts* f) { f->minimised = true; }, true},
     };
     for (const Case& c : cases) {
@@ -374,9 +375,11 @@ TEST_F(WatchSessions, AParentExitingFirstKeepsTheWatchUntilItsChildEnds) {
 // The game's window is found among the top-level windows when Sofabay is in front, passing over
 // the console the game opened first.
 TEST_F(WatchSessions, TheGamesWindowNotItsConsoleIsBroughtForward) {
-    Window own = gl_test_window(200, 200);
+    WindowDesc desc = {"SofabayWatchTest", "Sofabay", true, 320, 200, nullptr, nullptr};
+    Window own = window_create(&desc, nullptr);
     ASSERT_NE(own.handle, nullptr);
-    window_take_foreground(own, nullptr);
+    window_show(own, true);
+    ASSERT_TRUE(window_is_foreground(own));
     Game g = make_game("PC", "w1", "Window Game");
     COPY_FIELD(g.program_path, SOFA_WRITE_ARGS);
     COPY_FIELD(g.arguments, "--console --window-after 1 --no-front --run 8");
@@ -399,6 +402,6 @@ TEST_F(WatchSessions, TheGamesWindowNotItsConsoleIsBroughtForward) {
     EXPECT_TRUE(window_of_game(watch_current()->game_window));
     EXPECT_FALSE(window_of_game(own));
     watch_clear();
-    gl_test_window_close(own);
+    window_hide(own);
 }
 #endif

@@ -35,17 +35,27 @@ bool process_id_in_job(uint32_t process_id, JobHandle job, bool* in_job, uint32_
         if (os_error) *os_error = ERROR_INVALID_HANDLE;
         return false;
     }
-    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
-    if (!p) {
-        if (os_error) *os_error = GetLastError();
-        return false;
+    // Wine's IsProcessInJob asks for the full query right; Windows is content with the limited one.
+    static const DWORD RIGHTS[2] = {PROCESS_QUERY_LIMITED_INFORMATION, PROCESS_QUERY_INFORMATION};
+    DWORD error = 0;
+    for (DWORD rights : RIGHTS) {
+        HANDLE p = OpenProcess(rights, FALSE, process_id);
+        if (!p) {
+            error = GetLastError();
+            continue;
+        }
+        BOOL member = FALSE;
+        BOOL ok = IsProcessInJob(p, (HANDLE)job.handle, &member);
+        error = ok ? 0 : GetLastError();
+        CloseHandle(p);
+        if (ok) {
+            *in_job = member != FALSE;
+            return true;
+        }
+        if (error != ERROR_ACCESS_DENIED) break;
     }
-    BOOL member = FALSE;
-    BOOL ok = IsProcessInJob(p, (HANDLE)job.handle, &member);
-    if (!ok && os_error) *os_error = GetLastError();
-    CloseHandle(p);
-    *in_job = ok && member;
-    return ok != FALSE;
+    if (os_error) *os_error = error;
+    return false;
 }
 
 // ---- windows ----------------------------------------------------------------------------------
