@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and gives each a short run (SOFA_FUZZ_SECONDS, 15 by
-# default). A crash fails the run and leaves its input in build/fuzz/crashes.
+# default; each input may take SOFA_FUZZ_INPUT_SECONDS, 10 by default). A crash or a slow input
+# fails the run and leaves the input in build/fuzz/crashes.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${SOFA_BUILD_ROOT:-$ROOT/build}/fuzz
 SECONDS_EACH=${SOFA_FUZZ_SECONDS:-15}
+INPUT_SECONDS=${SOFA_FUZZ_INPUT_SECONDS:-10}
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DSOFA_FUZZ=ON >/dev/null
 ninja -C "$BUILD" -j "${SOFA_JOBS:-$(nproc)}" >/dev/null
 mkdir -p "$BUILD/crashes"
@@ -15,7 +17,8 @@ for src in "$ROOT"/tests/fuzz/*.cpp; do
   mkdir -p "$corpus"
   seeds="$ROOT/tests/fuzz/seeds/$name"
   [[ -d $seeds ]] || seeds=
-  if "$BUILD/$name" -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/crashes/$name-" \
+  # -timeout: one input that takes seconds is a fault (a loop that never ends), not a slow machine.
+  if "$BUILD/$name" -max_total_time="$SECONDS_EACH" -timeout="$INPUT_SECONDS" -artifact_prefix="$BUILD/crashes/$name-" \
       "$corpus" ${seeds:+"$seeds"} >"$BUILD/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$BUILD/$name.log" | tail -1)"
     passed=$((passed + 1))

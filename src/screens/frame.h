@@ -1,6 +1,7 @@
 // The screens' record and the frame: what every screen may read and write (the model below it,
-// the launch status, the drawing, the shelves and each screen's state), and the one place that
-// shows the model's changes (the shelves made again, the focus kept, the launch status fixed).
+// the launch status, the drawing, the shelves and each screen's state), the screen stack that
+// routes input and drawing, and the one place that shows the model's changes (the shelves made
+// again, the focus kept, the launch status fixed).
 #pragma once
 
 #include <stdint.h>
@@ -12,7 +13,17 @@
 #include "screens/home.h"
 #include "screens/shelves.h"
 
+struct InputFrame;
 struct Renderer;
+
+// One drawn frame's clock: the loop's time and step (at most 0.1 s), the wall clock in seconds
+// since 1970 and the top bar's clock text ("%d:%02d %s").
+struct FrameClock {
+    double now;
+    double dt;
+    int64_t wall;
+    const char* clock_text;
+};
 
 // The games in focus and being launched, held by (store, id) while the model may replace its list.
 struct HeldPlaces {
@@ -33,6 +44,14 @@ struct FrameState : Model {
     HomeState home;             // screens/home: focus, animations, pointer regions, the Shelves screen
     HeldPlaces held;
 };
+
+// ---- the frame ---------------------------------------------------------------------------------------
+
+// Called by the main loop once per drawn frame, between begin_frame and end_frame: the pointer's
+// regions, the device and activity, then the input to the topmost open screen, the model's changes,
+// and every screen drawn bottom first with the notice line over them.
+void update_frame(FrameState* app, double now, double dt, const InputFrame* input,
+                  double wall_seconds, const char* clock_text);
 
 // ---- the model's changes -------------------------------------------------------------------------
 
