@@ -12,6 +12,7 @@
 #include "draw/renderer.h"
 #include "play/watch.h"
 #include "screens/home.h"
+#include "screens/notices.h"
 
 static const double REST_FRAME_GAP = 0.030333;  // about 33 frames a second at rest
 static const double SUMMARY_EVERY = 120.0;
@@ -180,7 +181,7 @@ int run_loop(AppState* app) {
         bring_game_forward(app->window, t);
         char closed_notice[200];
         watch_step(app, &app->launch, app->window, t, closed_notice, sizeof closed_notice);
-        if (closed_notice[0]) show_home_notice(app, closed_notice, t);
+        if (closed_notice[0]) show_notice(app, closed_notice, t);
         const bool waiting = watch_waiting();
 
         bool visible = window_is_visible(app->window);

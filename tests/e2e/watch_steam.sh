@@ -9,22 +9,16 @@ source "$(dirname "$0")/lib.sh"
 helper="${SOFA_BUILD:?SOFA_BUILD names the Windows build folder}/tests/write_args.exe"
 steam_key='HKCU\Software\Valve\Steam'
 handler_key='HKCR\steam'
-if wine reg query "$handler_key" >/dev/null 2>&1; then
-  echo "watch_steam: this Wine prefix already has a steam: handler; not touching it" >&2
-  exit 1
-fi
-cleanup_keys() {
-  wine reg delete "$handler_key" /f >/dev/null 2>&1 || true
-  wine reg delete "$steam_key" /v RunningAppID /f >/dev/null 2>&1 || true
-}
-trap 'cleanup_keys; e2e_cleanup' EXIT
-cleanup_keys
+reg() { wine reg "$@" >/dev/null 2>&1 </dev/null; }
 
-# The stand-in game opens the links, as the Steam client would, and ends at once.
+# The stand-in game opens the links, as the Steam client would, and ends at once. The prefix is
+# this script's own copy: whatever another run left in it is replaced here.
+reg delete "$handler_key" /f || true
+reg delete "$steam_key" /v RunningAppID /f || true
 win_helper="Z:${helper//\//\\}"
-wine reg add "$handler_key" /ve /d "URL:steam" /f >/dev/null
-wine reg add "$handler_key" /v "URL Protocol" /d "" /f >/dev/null
-wine reg add "$handler_key\\shell\\open\\command" /ve /d "\"$win_helper\" \"%1\"" /f >/dev/null
+reg add "$handler_key" /ve /d "URL:steam" /f
+reg add "$handler_key" /v "URL Protocol" /d "" /f
+reg add "$handler_key\\shell\\open\\command" /ve /d "\"$win_helper\" \"%1\"" /f
 
 use_fixture_steam
 app=$(fresh_dist app)
@@ -34,39 +28,35 @@ export SOFA_ARGS_OUT="Z:$E2E_TMP/handler-args.txt"
 timeout 120 wine "$app/sofabay.exe" --window --bench 45 --press 3A >"$app/wine-output.txt" 2>&1 </dev/null &
 launcher=$!
 
-wait_for_line() {  # wait_for_line REGEX SECONDS
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -Eq -- "$1" "$log" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
 map_state() {
   xwininfo -display "$DISPLAY" -name Sofabay 2>/dev/null | sed -n 's/^ *Map State: //p' | head -1
 }
 
-wait_for_line '^open steam://rungameid/[0-9]+: ' 30 || fail "the focused Steam game was not opened"
+wait_for_line 30 "$log" '^open steam://rungameid/[0-9]+: ' || fail "the focused Steam game was not opened"
 id=$(grep -Eo '^open steam://rungameid/[0-9]+' "$log" | head -1 | grep -Eo '[0-9]+$' || true)
-[[ -n $id ]] || { fail "no app id in the log"; wait $launcher || true; e2e_finish; }
+if [[ -z $id ]]; then
+  fail "no app id in the log"
+  wait $launcher || true
+  e2e_finish
+fi
 
 # Not the game: a text value, then another game's id.
-wine reg add "$steam_key" /v RunningAppID /t REG_SZ /d "$id" /f >/dev/null
+reg add "$steam_key" /v RunningAppID /t REG_SZ /d "$id" /f
 sleep 2.5
-wine reg add "$steam_key" /v RunningAppID /t REG_DWORD /d 999999 /f >/dev/null
+reg add "$steam_key" /v RunningAppID /t REG_DWORD /d 999999 /f
 sleep 2.5
 expect_no_line "$log" "^playing " "a text value or another game's id counted as the game running"
 
-wine reg add "$steam_key" /v RunningAppID /t REG_DWORD /d "$id" /f >/dev/null
+reg add "$steam_key" /v RunningAppID /t REG_DWORD /d "$id" /f
 set_at=$(date +%s.%N)
-wait_for_line "^playing Steam $id$" 10 || fail "no \"playing Steam $id\" line"
+wait_for_line 10 "$log" "^playing Steam $id$" || fail "no \"playing Steam $id\" line"
 sleep 4
 [[ $(map_state) == IsUnMapped ]] || fail "the launcher's window was not hidden while the game ran ($(map_state))"
 screenshot while-playing
 sleep 2
-wine reg add "$steam_key" /v RunningAppID /t REG_DWORD /d 0 /f >/dev/null
+reg add "$steam_key" /v RunningAppID /t REG_DWORD /d 0 /f
 cleared_at=$(date +%s.%N)
-wait_for_line "^ended Steam $id after [0-9]+ s$" 10 || fail "no \"ended Steam $id after N s\" line"
+wait_for_line 10 "$log" "^ended Steam $id after [0-9]+ s$" || fail "no \"ended Steam $id after N s\" line"
 sleep 2
 [[ $(map_state) == IsViewable ]] || fail "the launcher's window did not come back ($(map_state))"
 screenshot after-the-game
@@ -75,7 +65,7 @@ wait $launcher || true
 cp "$log" "$E2E_OUT/launcher.log"
 n=$(grep -Eo "^ended Steam $id after [0-9]+" "$log" | grep -Eo '[0-9]+$' || echo -1)
 want=$(echo "$cleared_at - $set_at" | bc)
-# Seen and lost on the once-a-second checks: within a second and a half of the set time.
+# Seen and lost on the once-a-second checks: within a second and a half of the time it was set.
 if [[ $(echo "$n >= $want - 1.5 && $n <= $want + 1.5" | bc) != 1 ]]; then
   fail "ended after $n s, but the value was set for $want s"
 fi
