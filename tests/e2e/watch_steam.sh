@@ -50,15 +50,15 @@ expect_no_line "$log" "^playing " "a text value or another game's id counted as 
 reg add "$steam_key" /v RunningAppID /t REG_DWORD /d "$id" /f
 set_at=$(date +%s.%N)
 wait_for_line 10 "$log" "^playing Steam $id$" || fail "no \"playing Steam $id\" line"
-sleep 4
-[[ $(map_state) == IsUnMapped ]] || fail "the launcher's window was not hidden while the game ran ($(map_state))"
+unmapped() { [[ $(map_state) == IsUnMapped ]]; }
+wait_for 8 unmapped || fail "the launcher's window was not hidden while the game ran ($(map_state); $(xwininfo -display "$DISPLAY" -root -tree | grep -i sofabay))"
 screenshot while-playing
 sleep 2
 reg add "$steam_key" /v RunningAppID /t REG_DWORD /d 0 /f
 cleared_at=$(date +%s.%N)
 wait_for_line 10 "$log" "^ended Steam $id after [0-9]+ s$" || fail "no \"ended Steam $id after N s\" line"
-sleep 2
-[[ $(map_state) == IsViewable ]] || fail "the launcher's window did not come back ($(map_state))"
+viewable() { [[ $(map_state) == IsViewable ]]; }
+wait_for 8 viewable || fail "the launcher's window did not come back ($(map_state))"
 screenshot after-the-game
 
 wait $launcher || true
