@@ -59,7 +59,10 @@ cleared_at=$(date +%s.%N)
 wait_for_line 10 "$log" "^ended Steam $id after [0-9]+ s$" || fail "no \"ended Steam $id after N s\" line"
 viewable() { [[ $(map_state) == IsViewable ]]; }
 wait_for 8 viewable || fail "the launcher's window did not come back ($(map_state))"
+sleep 2  # a few frames drawn since it came back
 screenshot after-the-game
+lit=$(convert "$E2E_OUT/after-the-game.png" -format "%[fx:mean>0.02]" info: 2>/dev/null || echo 0)
+[[ $lit == 1 ]] || fail "the screen is dark after the game: the launcher was not drawn again"
 
 wait $launcher || true
 cp "$log" "$E2E_OUT/launcher.log"
