@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "library/game.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 enum { MARKS_LINE = 400, PLAYTIME_LINE = 200 };
 
@@ -23,18 +24,11 @@ static void copy_clean(char* out, size_t width, const char* src) {
 
 static bool id_fits_a_line(const char* id) { return !strpbrk(id, "\t\n"); }
 
-static bool write_whole(const char* path, const char* data, size_t size, const char* what) {
-    uint32_t error = 0;
-    if (write_file_whole(path, data, size, &error)) return true;
-    log_line("%s not written to %s (error %u); the old file stays", what, path, (unsigned)error);
-    return false;
-}
-
-static uint32_t key_hash(const char* store, const char* id) {
-    uint32_t h = 0x811C9DC5u;
-    for (const char* p = store; *p; p++) h = (h ^ (unsigned char)*p) * 16777619u;
-    for (const char* p = id; *p; p++) h = (h ^ (unsigned char)*p) * 16777619u;
-    return h;
+static Result write_whole(const char* path, const char* data, size_t size, const char* what) {
+    Result r = write_file_whole(path, data, size);
+    char why[80];
+    if (!r) log_line("%s not written to %s (%s); the old file stays", what, path, result_text(r, why, sizeof why));
+    return r;
 }
 
 // ---- marks --------------------------------------------------------------------------------------
@@ -67,7 +61,7 @@ static void read_mark_line(Marks* marks, char* line) {
         text2 = strchr(text, '\t');
         if (text2) *text2++ = 0;
     }
-    if (!store[0] || !id[0] || strlen(store) >= 12 || strlen(id) >= 96) return;
+    if (!store[0] || !id[0] || strlen(store) >= sizeof(Mark::store) || strlen(id) >= sizeof(Mark::id)) return;
     Mark* m = &marks->marks[marks->count++];
     memset(m, 0, sizeof *m);
     m->kind = line[0];
@@ -82,7 +76,7 @@ void load_marks(Marks* marks, const char* data_dir) {
     marks->count = 0;
     memset(marks->slots, 0, sizeof marks->slots);
     COPY_FIELD(marks->data_dir, data_dir);
-    snprintf(marks->path, sizeof marks->path, "%s/marks.txt", data_dir);
+    if (!path_join(marks->path, sizeof marks->path, data_dir, "marks.txt")) return;
     FILE* f = open_file(marks->path, "rb");
     if (!f) return;
     char line[MARKS_LINE];
@@ -90,25 +84,31 @@ void load_marks(Marks* marks, const char* data_dir) {
     fclose(f);
 }
 
-bool save_marks(const Marks* marks) {
+static Result write_marks(const Marks* marks) {
     // A full line holds five separators besides its texts: one byte more than a Mark.
     size_t room = (size_t)marks->count * (sizeof(Mark) + 8) + 1;
     char* text = (char*)malloc(room);
     if (!text) {
         log_line("marks not written to %s: out of memory; the old file stays", marks->path);
-        return false;
+        return result_sofa(SOFA_OUT_OF_MEMORY);
     }
-    size_t size = 0;
+    Appender a = appender(text, room);
     for (int i = 0; i < marks->count; i++) {
         const Mark* m = &marks->marks[i];
-        int n = snprintf(text + size, room - size, "%c\t%s\t%s\t%s%s%s\n", m->kind, m->store, m->id,
-                         m->text, m->text2[0] ? "\t" : "", m->text2);
-        if (n > 0) size += (size_t)n;
+        append_format(&a, "%c\t%s\t%s\t%s%s%s\n", m->kind, m->store, m->id, m->text, m->text2[0] ? "\t" : "",
+                      m->text2);
     }
-    bool ok = write_whole(marks->path, text, size, "marks");
+    if (a.cut) {
+        log_line("marks not written to %s: a line did not fit; the old file stays", marks->path);
+        free(text);
+        return result_sofa(SOFA_TOO_LONG);
+    }
+    Result r = write_whole(marks->path, text, a.used, "marks");
     free(text);
-    return ok;
+    return r;
 }
+
+bool save_marks(const Marks* marks) { return (bool)write_marks(marks); }
 
 int find_mark(const Marks* marks, char kind, const char* store, const char* id) {
     // Marks of one game sit in one probe run, the earliest made first.
@@ -139,21 +139,35 @@ static Mark* append_mark(Marks* marks, char kind, const Game* game) {
     return m;
 }
 
-bool toggle_mark(Marks* marks, char kind, const Game* game, bool on) {
+// Puts a removed mark back where it was, after its removal could not be saved.
+static void restore_mark_at(Marks* marks, int index, const Mark* mark) {
+    memmove(&marks->marks[index + 1], &marks->marks[index], (size_t)(marks->count - index) * sizeof(Mark));
+    marks->marks[index] = *mark;
+    marks->count++;
+    reindex_marks(marks);
+}
+
+bool toggle_mark(Marks* marks, char kind, const Game* game, bool on, Result* saved) {
+    if (saved) *saved = result_ok();
     int index = find_mark(marks, kind, game->store, game->id);
+    Result r = result_ok();
     if (!on) {
-        if (index >= 0) {
-            remove_mark_at(marks, index);
-            save_marks(marks);
-        }
-        return true;
+        if (index < 0) return true;
+        Mark removed = marks->marks[index];
+        remove_mark_at(marks, index);
+        r = write_marks(marks);
+        if (!r) restore_mark_at(marks, index, &removed);
+    } else {
+        if (index >= 0) return true;
+        Mark* m = append_mark(marks, kind, game);
+        if (!m) return false;
+        copy_clean(m->text, sizeof m->text, game->name);
+        r = write_marks(marks);
+        if (!r) remove_mark_at(marks, marks->count - 1);
     }
-    if (index >= 0) return true;
-    Mark* m = append_mark(marks, kind, game);
-    if (!m) return false;
-    copy_clean(m->text, sizeof m->text, game->name);
-    save_marks(marks);
-    return true;
+    // What is shown stays what marks.txt holds.
+    if (saved) *saved = r;
+    return (bool)r;
 }
 
 bool set_mark(Marks* marks, char kind, const Game* game, const char* text, const char* text2) {
@@ -204,7 +218,7 @@ static void read_play_line(PlayTimes* times, const char* line) {
     int used = 0;
     // The id runs to the first white space; both numbers must follow.
     if (sscanf(line, "%199s %lld %lld%n", id, &minutes, &last, &used) != 3) return;
-    if (strlen(id) > 95 || minutes < 0 || minutes > INT32_MAX) return;
+    if (strlen(id) >= sizeof(PlayTime::id) || minutes < 0 || minutes > INT32_MAX) return;
     PlayTime* p = &times->entries[times->count++];
     memset(p, 0, sizeof *p);
     COPY_FIELD(p->id, id);
@@ -216,7 +230,7 @@ static void read_play_line(PlayTimes* times, const char* line) {
 void load_play_times(PlayTimes* times, const char* data_dir) {
     times->count = 0;
     memset(times->slots, 0, sizeof times->slots);
-    snprintf(times->path, sizeof times->path, "%s/playtime.txt", data_dir);
+    if (!path_join(times->path, sizeof times->path, data_dir, "playtime.txt")) return;
     FILE* f = open_file(times->path, "rb");
     if (!f) return;
     char line[PLAYTIME_LINE];
@@ -231,14 +245,13 @@ bool save_play_times(const PlayTimes* times) {
         log_line("play time not written to %s: out of memory; the old file stays", times->path);
         return false;
     }
-    size_t size = 0;
+    Appender a = appender(text, room);
     for (int i = 0; i < times->count; i++) {
         const PlayTime* p = &times->entries[i];
-        int n = snprintf(text + size, room - size, "%s %d %lld\n", p->id, (int)p->minutes,
-                         (long long)p->last_played);
-        if (n > 0) size += (size_t)n;
+        append_format(&a, "%s %d %lld\n", p->id, (int)p->minutes, (long long)p->last_played);
     }
-    bool ok = write_whole(times->path, text, size, "play time");
+    bool ok = !a.cut && (bool)write_whole(times->path, text, a.used, "play time");
+    if (a.cut) log_line("play time not written to %s: a line did not fit; the old file stays", times->path);
     free(text);
     return ok;
 }
@@ -249,7 +262,7 @@ int find_play_time(PlayTimes* times, const char* id, bool create) {
         if (strcmp(times->entries[times->slots[slot] - 1].id, id) == 0) return times->slots[slot] - 1;
     // An id with white space could not be read back from the file.
     if (!create || times->count >= MAX_PLAY_TIMES || !id[0] || strpbrk(id, " \t\r\n") ||
-        strlen(id) > 95)
+        strlen(id) >= sizeof(PlayTime::id))
         return -1;
     PlayTime* p = &times->entries[times->count];
     memset(p, 0, sizeof *p);
