@@ -405,3 +405,46 @@ TEST_F(WatchSessions, TheGamesWindowNotItsConsoleIsBroughtForward) {
     window_hide(own);
 }
 #endif
+
+#if defined(_WIN32)
+// A real game of its own program: in front with its window, Sofabay steps aside after 15 s, and
+// when it ends Sofabay is shown again in front and the session is on playtime.txt.
+TEST_F(WatchSessions, AnOwnProgramIsSteppedAsideForAndCreditedWhenItEnds) {
+    WindowDesc desc = {"SofabayWatchTest", "Sofabay", true, 320, 200, nullptr, nullptr};
+    Window own = window_create(&desc, nullptr);
+    ASSERT_NE(own.handle, nullptr);
+    window_show(own, true);
+    app->window = own;
+    watch_set_probe(nullptr, nullptr);
+    Game g = make_game("PC", "r1", "Real Game");
+    COPY_FIELD(g.program_path, SOFA_WRITE_ARGS);
+    COPY_FIELD(g.arguments, "--window-after 0 --run 18");
+    COPY_FIELD(g.install_dir, dir.c_str());
+    app->library.games[app->library.count++] = g;
+    ASSERT_TRUE(launch(app->library.count - 1, 0));
+    double start = hires_seconds();
+    bool hidden_while_running = false;
+    while (hires_seconds() - start < 60) {
+        double t = hires_seconds() - start;
+        window_pump();
+        bring_game_forward(own, t);
+        step(t);
+        const GameWatch* w = watch_current();
+        if (w->active && w->seen_running && !window_is_visible(own)) hidden_while_running = true;
+        if (w->started >= 0 && !w->active) break;
+        sleep_ms(50);
+    }
+    window_pump();
+    EXPECT_TRUE(hidden_while_running);
+    EXPECT_TRUE(window_is_visible(own));
+    EXPECT_TRUE(window_is_foreground(own));
+    std::string text = log();
+    EXPECT_NE(text.find("playing PC r1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ended PC r1 after "), std::string::npos) << text;
+    std::string saved = read_test_file(dir + "/playtime.txt");
+    EXPECT_EQ(saved.rfind("r1 0 ", 0), 0u) << "a session under half a minute: no minutes, but last played\n"
+                                             << saved;
+    window_hide(own);
+    app->window = Window{nullptr};
+}
+#endif
