@@ -9,12 +9,21 @@ source "$(dirname "$0")/lib.sh"
 helper="${SOFA_BUILD:?SOFA_BUILD names the Windows build folder}/tests/write_args.exe"
 steam_key='HKCU\Software\Valve\Steam'
 handler_key='HKCR\steam'
-reg() { wine reg "$@" >/dev/null 2>&1 </dev/null; }
+# A registry write that fails is said so, not left to end the script without a word.
+reg() {
+  local i
+  for i in 1 2 3; do
+    wine reg "$@" >/dev/null 2>&1 </dev/null && return 0
+    sleep 0.5
+  done
+  [[ $1 == delete ]] || fail "wine reg $* failed"
+  return 0
+}
 
 # The stand-in game opens the links, as the Steam client would, and ends at once. The prefix is
 # this script's own copy: whatever another run left in it is replaced here.
-reg delete "$handler_key" /f || true
-reg delete "$steam_key" /v RunningAppID /f || true
+reg delete "$handler_key" /f
+reg delete "$steam_key" /v RunningAppID /f
 win_helper="Z:${helper//\//\\}"
 reg add "$handler_key" /ve /d "URL:steam" /f
 reg add "$handler_key" /v "URL Protocol" /d "" /f
