@@ -435,3 +435,46 @@ bool run_value_set(const char* name, bool on, long* result);
 bool run_value_exists(const char* name);  // [win32] as REG_SZ
 // [win32] The system battery in percent, or false when there is none or it is unknown.
 bool power_status(int* percent, bool* on_mains);
+// Following a started game: its process, its job and its windows (play/watch owns the use of them)
+
+// [both] Whether the process is still running: a wait with no time out times out. False once it
+// has ended, and false with the error when it can't be asked.
+bool process_running(ProcessHandle process, uint32_t* os_error);
+// [win32] The process's id; 0 with the error when it can't be read.
+uint32_t process_id_of(ProcessHandle process, uint32_t* os_error);
+uint32_t current_process_id();  // [both]
+// [win32] Whether the process with this id belongs to the job: opened with
+// PROCESS_QUERY_LIMITED_INFORMATION, then IsProcessInJob. False with the error when it can't tell.
+bool process_id_in_job(uint32_t process_id, JobHandle job, bool* in_job, uint32_t* os_error);
+
+enum { WINDOW_CLASS_WIDTH = 32 };
+
+// What the watch needs to know of a top-level window to choose the game's.
+struct WindowFacts {
+    bool visible;
+    bool owned;        // it has an owner window
+    bool tool_window;  // WS_EX_TOOLWINDOW
+    bool minimised;
+    bool hung;         // IsHungAppWindow
+    char class_name[WINDOW_CLASS_WIDTH];  // cut to 31 bytes
+    int width, height;  // its rectangle
+    uint32_t process_id;
+    uint32_t thread_id;
+};
+
+// [win32] The foreground window; zero handle when there is none.
+Window window_foreground();
+// [win32] The facts of one window; false with the error when it is gone.
+bool window_facts(Window window, WindowFacts* out, uint32_t* os_error);
+// Called for each top-level window in z-order; return false to stop.
+typedef bool (*WindowListVisitor)(Window window, const WindowFacts* facts, void* context);
+// [win32] Walks the top-level windows (EnumWindows). The count visited, or -1 with the error.
+int window_list(WindowListVisitor visit, void* context, uint32_t* os_error);
+// [win32] Puts another program's window in front: attached to its thread's input when that is
+// not ours, restored when minimised, SetForegroundWindow, BringWindowToTop, then detached.
+bool window_give_foreground(Window window, uint32_t* os_error);
+// [win32] Shows our hidden window again: SW_SHOW, then SW_RESTORE.
+void window_show_again(Window window);
+// [win32] Takes the foreground back for our window: attached to the input of the foreground
+// window's thread when another thread holds it, SetForegroundWindow, BringWindowToTop, SetFocus.
+bool window_take_foreground(Window window, uint32_t* os_error);
