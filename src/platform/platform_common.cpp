@@ -48,15 +48,23 @@ bool write_file_whole(const char* path, const void* data, size_t size, uint32_t*
     memcpy(part, path, n);
     memcpy(part + n, ".part", 6);
     bool ok = false;
+    uint32_t error = 0;
+    clear_file_error();
     FILE* f = open_file(part, "wb");
     if (f) {
+        // A full disk shows at the write, the flush or the close: each keeps the OS's reason.
         bool written = size == 0 || fwrite(data, 1, size, f) == size;
+        if (!written) error = last_file_error();
+        bool flushed = written && file_flush_to_disk(f, &error);
         bool closed = fclose(f) == 0;
-        ok = written && closed && replace_file(part, path, os_error);
+        if (written && flushed && !closed) error = last_file_error();
+        ok = written && flushed && closed && replace_file(part, path, &error);
         if (!ok) delete_file(part);
-    } else if (os_error) {
-        *os_error = 2;  // the part file could not be created
+    } else {
+        error = last_file_error();
+        if (!error) error = 2;  // the part file could not be created
     }
+    if (os_error) *os_error = error;
     free(part);
     return ok;
 }

@@ -106,6 +106,7 @@ void home_init(AppState* app) {
     h->logged_shelf = -1;
     h->notice_text[0] = 0;
     h->notice_at = -9;
+    h->told_unsaved = false;
     shelves_screen_init(&h->shelves_screen);
     launch_reset(&app->launch);
     h->initialised = true;
@@ -353,6 +354,12 @@ void update_frame(AppState* app, double now, double dt, const InputFrame* input,
     if (app->scan.pending_notice[0]) {
         show_home_notice(app, app->scan.pending_notice, now);
         app->scan.pending_notice[0] = 0;
+    }
+    // Told once, after the notice of the change itself has had its time.
+    bool unsaved = app->marks.save_refused || app->play_times.save_refused || app->settings.save_refused;
+    if (unsaved && !h->told_unsaved && now - h->notice_at >= 3.5) {
+        show_home_notice(app, "Your changes can't be saved: a file of Sofabay's is in use", now);
+        h->told_unsaved = true;
     }
     bool quiet = !h->shelves_screen.open && !launch_showing(app, now);
     shelves_idle_refresh(app, quiet, now, h->last_input_at);

@@ -72,6 +72,7 @@ struct HomeState {
 
     char notice_text[200];  // a one-line notice until notices have their own module
     double notice_at;
+    bool told_unsaved;  // the user knows that changes are kept in memory only
 
     ShelvesScreen shelves_screen;
     bool initialised;

@@ -12,8 +12,9 @@
 #include "library/scan.h"
 #include "platform/platform.h"
 #include "screens/shelves.h"
+#include "state/saved_text.h"
 
-enum { MARKS_LINE = 400, PLAYTIME_LINE = 200 };
+enum { MARKS_LINE = 399, PLAYTIME_LINE = 199 };  // the longest line kept, in bytes
 
 // ---- shared -------------------------------------------------------------------------------------
 
@@ -54,7 +55,9 @@ static void reindex_marks(Marks* marks) {
     for (int i = 0; i < marks->count; i++) index_mark(marks, i);
 }
 
-static void read_mark_line(Marks* marks, char* line) {
+static void read_mark_line(char* line, void* context) {
+    Marks* marks = (Marks*)context;
+    if (marks->count >= MAX_MARKS) return;
     if (!strchr("fhnc", line[0]) || !line[0] || line[1] != '\t') return;
     char* store = line + 2;
     char* tab = strchr(store, '\t');
@@ -71,6 +74,11 @@ static void read_mark_line(Marks* marks, char* line) {
         if (text2) *text2++ = 0;
     }
     if (!store[0] || !id[0] || strlen(store) >= 12 || strlen(id) >= 96) return;
+    // A repeated line would make one press seem to do nothing: the first wins, the rest go at the next save.
+    if (find_mark(marks, line[0], store, id) >= 0) {
+        log_line("marks.txt: a second '%c' mark for %s %s is passed over", line[0], store, id);
+        return;
+    }
     Mark* m = &marks->marks[marks->count++];
     memset(m, 0, sizeof *m);
     m->kind = line[0];
@@ -86,14 +94,17 @@ void load_marks(Marks* marks, const char* data_dir) {
     memset(marks->slots, 0, sizeof marks->slots);
     COPY_FIELD(marks->data_dir, data_dir);
     snprintf(marks->path, sizeof marks->path, "%s/marks.txt", data_dir);
-    FILE* f = open_file(marks->path, "rb");
-    if (!f) return;
-    char line[MARKS_LINE];
-    while (marks->count < MAX_MARKS && fgets(line, sizeof line, f)) read_mark_line(marks, line);
-    fclose(f);
+    marks->left_alone = read_saved_lines(marks->path, MARKS_LINE, read_mark_line, marks, "marks.txt") ==
+                        SAVED_FILE_UNREADABLE;
+    marks->save_refused = false;
 }
 
-bool save_marks(const Marks* marks) {
+bool save_marks(Marks* marks) {
+    if (marks->left_alone) {
+        log_save_refused("marks", marks->path);
+        marks->save_refused = true;
+        return false;
+    }
     // A full line holds five separators besides its texts: one byte more than a Mark.
     size_t room = (size_t)marks->count * (sizeof(Mark) + 8) + 1;
     char* text = (char*)malloc(room);
@@ -201,13 +212,26 @@ static void index_play_time(PlayTimes* times, int index) {
     times->slots[slot] = (int16_t)(index + 1);
 }
 
-static void read_play_line(PlayTimes* times, const char* line) {
-    char id[200];
-    long long minutes = 0, last = 0;
-    int used = 0;
-    // The id runs to the first white space; both numbers must follow.
-    if (sscanf(line, "%199s %lld %lld%n", id, &minutes, &last, &used) != 3) return;
-    if (strlen(id) > 95 || minutes < 0 || minutes > INT32_MAX) return;
+static void read_play_line(char* line, void* context) {
+    PlayTimes* times = (PlayTimes*)context;
+    if (times->count >= MAX_PLAY_TIMES) return;
+    // The id runs to the first white space; both numbers must follow (strtoll saturates, so a
+    // number too large is refused below rather than wrapped).
+    char* p0 = line + strspn(line, " \t\r\n\v\f");
+    size_t id_length = strcspn(p0, " \t\r\n\v\f");
+    if (id_length == 0 || id_length > 95) return;
+    char id[96];
+    memcpy(id, p0, id_length);
+    id[id_length] = 0;
+    char* end = nullptr;
+    const char* rest = p0 + id_length;
+    long long minutes = strtoll(rest, &end, 10);
+    if (end == rest) return;
+    rest = end;
+    long long last = strtoll(rest, &end, 10);
+    if (end == rest) return;
+    if (minutes < 0 || minutes > INT32_MAX) return;
+    if (find_play_time(times, id, false) >= 0) return;  // the first entry of an id wins
     PlayTime* p = &times->entries[times->count++];
     memset(p, 0, sizeof *p);
     COPY_FIELD(p->id, id);
@@ -220,14 +244,17 @@ void load_play_times(PlayTimes* times, const char* data_dir) {
     times->count = 0;
     memset(times->slots, 0, sizeof times->slots);
     snprintf(times->path, sizeof times->path, "%s/playtime.txt", data_dir);
-    FILE* f = open_file(times->path, "rb");
-    if (!f) return;
-    char line[PLAYTIME_LINE];
-    while (times->count < MAX_PLAY_TIMES && fgets(line, sizeof line, f)) read_play_line(times, line);
-    fclose(f);
+    times->left_alone = read_saved_lines(times->path, PLAYTIME_LINE, read_play_line, times, "playtime.txt") ==
+                        SAVED_FILE_UNREADABLE;
+    times->save_refused = false;
 }
 
-bool save_play_times(const PlayTimes* times) {
+bool save_play_times(PlayTimes* times) {
+    if (times->left_alone) {
+        log_save_refused("play time", times->path);
+        times->save_refused = true;
+        return false;
+    }
     size_t room = (size_t)times->count * 130 + 1;
     char* text = (char*)malloc(room);
     if (!text) {
