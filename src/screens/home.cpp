@@ -73,6 +73,7 @@ static const Game* game_at(const AppState* app, int index) {
 }
 
 void show_home_notice(AppState* app, const char* text, double now) {
+    if (app->options.bench) log_line("notice: %s", text);  // what the user was told, for bench runs
     snprintf(app->home.notice_text, sizeof app->home.notice_text, "%s", text);
     app->home.notice_at = now;
 }
