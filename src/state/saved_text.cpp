@@ -30,24 +30,27 @@ SavedFileRead read_saved_lines(const char* path, size_t max_line, SavedLineVisit
     }
     clear_file_error();
     int number = 0;
-    bool skipping = false;  // inside a line too long, until its end
-    while (fgets(line, (int)room, f)) {
-        size_t n = strlen(line);
-        bool ended = n > 0 && line[n - 1] == '\n';
-        if (skipping) {
-            skipping = !ended;
-            continue;
+    for (;;) {
+        // One line, byte by byte, so that a stray NUL or a line of any length can't shift the next.
+        size_t n = 0;
+        bool too_long = false;
+        int c;
+        while ((c = getc(f)) != EOF && c != '\n') {
+            if (n + 1 < room) line[n++] = (char)c;
+            else too_long = true;
         }
+        if (c == EOF && n == 0 && !too_long) break;
+        line[n] = 0;
         number++;
-        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
-        if ((!ended && !feof(f)) || n > max_line) {
+        while (n > 0 && line[n - 1] == '\r') line[--n] = 0;
+        if (too_long || n > max_line) {
             log_line("%s: line %d is longer than %u bytes and is passed over", what, number, (unsigned)max_line);
-            skipping = !ended;
-            continue;
+        } else {
+            char* start = line;
+            if (number == 1 && n >= 3 && memcmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;  // as Notepad saves UTF-8
+            visit(start, context);
         }
-        char* start = line;
-        if (number == 1 && memcmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;  // as Notepad saves UTF-8
-        visit(start, context);
+        if (c == EOF) break;
     }
     bool failed = ferror(f) != 0;
     error = failed ? last_file_error() : 0;

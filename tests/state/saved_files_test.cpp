@@ -34,6 +34,7 @@ TEST(SavedFiles, MarksLinesAsEditorsLeaveThem) {
         {"f\tSteam\t10\tFirst\nf\tSteam\t10\tSecond\nh\tSteam\t10\tHidden\n",
          "f Steam 10 First\nh Steam 10 Hidden\n", "a repeated mark: the first wins"},
         {"LONG\nf\tSteam\t11\tAfter\n", "f Steam 11 After\n", "a line too long is skipped whole"},
+        {"f\tSteam\t10\tA@B\nf\tSteam\t11\tNext", "f Steam 10 A\nf Steam 11 Next\n", "a NUL byte ends its text only"},
     };
     for (const Case& c : cases) {
         std::string dir = scratch_folder("saved_marks_shapes");
@@ -42,6 +43,8 @@ TEST(SavedFiles, MarksLinesAsEditorsLeaveThem) {
         // The tail of the long line would be a whole mark of its own if it were read as a line.
         size_t at = file.find("LONG");
         if (at != std::string::npos) file.replace(at, 4, std::string(500, 'x') + "f\tSteam\t66\tTail");
+        size_t nul = file.find('@');
+        if (nul != std::string::npos) file[nul] = 0;
         ASSERT_TRUE(write_test_file(dir + "/marks.txt", file));
         std::unique_ptr<Marks> m(new Marks());
         load_marks(m.get(), dir.c_str());
