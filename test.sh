@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native unit and platform tests under the
-# sanitizers, the same tests as Windows programs under Wine, the window and OpenGL tests and the
-# end-to-end runs of dist/sofabay.exe on a virtual screen, and a short run of each fuzzer.
+# Builds everything and runs every test: the check of the layers (first), the native unit and
+# platform tests under ASan and UBSan, the unit tests again under ThreadSanitizer, the same tests as
+# Windows programs under Wine, the window and OpenGL tests and the end-to-end runs of
+# dist/sofabay.exe on virtual screens, and a short run of each fuzzer. A failing step fails the
+# command at the end; the steps after it still run.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-build_all
 
 status=0
+# First, and before the build: an include against the layers fails the command, but every other
+# test still runs so that one report shows everything.
+echo "== layers"
+bash "$ROOT/scripts/layers.sh" || status=1
+
+build_all
+
 echo "== native tests"
 ctest --test-dir "$BUILD/native" --output-on-failure -j "$JOBS" || status=1
+
+echo "== native unit tests under ThreadSanitizer"
+if build_tsan; then
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$BUILD/tsan" -R '^unit_tests$' --output-on-failure || status=1
+else
+  status=1
+fi
 
 echo "== Windows tests under Wine"
 # The display first: Wine's desktop takes the screen's size from it when the server starts.

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     if (app->renderer) where = "OpenGL on this machine's driver";
 #endif
     if (!app->renderer) app->renderer = renderer_create_headless();
-    fonts_start(app);
+    fonts_start(app->renderer, app->paths.assets_dir, app->fonts);
     if (!app->fonts[FONT_REGULAR]) fprintf(stderr, "no fonts under %s/fonts: text is not drawn\n", app->paths.assets_dir);
 
     app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));

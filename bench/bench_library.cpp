@@ -103,7 +103,9 @@ int main() {
     cpu = clock();
     for (int r = 0; r < rounds; r++) {
         double t0 = hires_seconds();
+        frame_hold_places(app);
         merge_library(app, true, r % 2 == 0);
+        frame_take_library(app);
         double t = hires_seconds() - t0;
         total += t;
         if (t < best) best = t;

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and gives each a short run (SOFA_FUZZ_SECONDS, 15 by
-# default). A crash, or one input taking longer than SOFA_FUZZ_TIMEOUT seconds (10 by default: a
-# reader that is not linear in its input), fails the run and leaves its input in build/fuzz/crashes.
+# default; each input may take SOFA_FUZZ_INPUT_SECONDS, 10 by default). A crash or a slow input
+# fails the run and leaves the input in build/fuzz/crashes.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${SOFA_BUILD_ROOT:-$ROOT/build}/fuzz
 SECONDS_EACH=${SOFA_FUZZ_SECONDS:-15}
-TIMEOUT_EACH=${SOFA_FUZZ_TIMEOUT:-10}
+INPUT_SECONDS=${SOFA_FUZZ_INPUT_SECONDS:-10}
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DSOFA_FUZZ=ON >/dev/null
 ninja -C "$BUILD" -j "${SOFA_JOBS:-$(nproc)}" >/dev/null
 mkdir -p "$BUILD/crashes"
@@ -15,13 +15,14 @@ for src in "$ROOT"/tests/fuzz/*.cpp; do
   name=$(basename "$src" .cpp)
   corpus="$BUILD/corpus/$name"
   mkdir -p "$corpus"
-  seeds=("$ROOT/tests/fuzz/seeds/$name")
+  seeds="$ROOT/tests/fuzz/seeds/$name"
+  [[ -d $seeds ]] || seeds=
   # Fonts are not ours to commit: the built assets' fonts seed the font target.
-  [[ $name == fuzz_font ]] && seeds+=("$ROOT/dist/assets/fonts")
-  existing=()
-  for s in "${seeds[@]}"; do [[ -d $s ]] && existing+=("$s"); done
-  if "$BUILD/$name" -max_total_time="$SECONDS_EACH" -timeout="$TIMEOUT_EACH" -artifact_prefix="$BUILD/crashes/$name-" \
-      "$corpus" "${existing[@]}" >"$BUILD/$name.log" 2>&1; then
+  fonts=
+  [[ $name == fuzz_font && -d $ROOT/dist/assets/fonts ]] && fonts="$ROOT/dist/assets/fonts"
+  # -timeout: one input that takes seconds is a fault (a loop that never ends), not a slow machine.
+  if "$BUILD/$name" -max_total_time="$SECONDS_EACH" -timeout="$INPUT_SECONDS" -artifact_prefix="$BUILD/crashes/$name-" \
+      "$corpus" ${seeds:+"$seeds"} ${fonts:+"$fonts"} >"$BUILD/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$BUILD/$name.log" | tail -1)"
     passed=$((passed + 1))
   else

@@ -33,6 +33,15 @@ build_native() {
   ninja -C "$BUILD/native" -j "$JOBS"
 }
 
+# A third native tree for ThreadSanitizer, which cannot share a build with AddressSanitizer: only
+# the unit tests (and the stand-in game they start), at -O1 as TSan advises.
+build_tsan() {
+  local flags="-fsanitize=thread -O1 -g -fno-omit-frame-pointer"
+  cmake -S "$ROOT" -B "$BUILD/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOFA_SANITIZE=OFF \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+  ninja -C "$BUILD/tsan" -j "$JOBS" unit_tests write_args
+}
+
 build_assets() {
   mkdir -p "$BUILD/win"
   bash "$ROOT/tools/make_assets.sh" "$BUILD/native" "$ROOT/dist/assets" "$BUILD/win/sofabay.ico"

@@ -80,7 +80,7 @@ int app_main(const char* command_line) {
     app->window = window_create(&desc, &error);
     if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
 
-    if (!renderer_start(app)) {
+    if (!renderer_start(app->window, &app->renderer)) {
         message_box("This PC's graphics driver didn't give OpenGL 2.1.", "Sofabay", MESSAGE_ERROR);
         return 1;
     }
@@ -88,9 +88,9 @@ int app_main(const char* command_line) {
 
     load_sounds(app->paths.assets_dir, app->options.mute);
 
-    fonts_start(app);
+    fonts_start(app->renderer, app->paths.assets_dir, app->fonts);
     srand((unsigned)time(nullptr));
-    bool have_library = library_startup(app);
+    bool have_library = frame_start_library(app);
 
     if (have_library)
         log_line("%s; %d shelf(s); covers %ld read; logos %d in", app->scan.status_text, app->shelves.shelf_count, 0L,
@@ -108,7 +108,7 @@ int app_main(const char* command_line) {
     if (app->loop) input_shutdown(&app->loop->input);
     timer_resolution_end();
     log_text("closed");
-    renderer_release(app);
+    renderer_release(app->window, app->renderer);
     // The other threads are not joined: nothing is left to save, every change was written when made.
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/app.h"
 #include "core/log.h"
 #include "platform/platform.h"
 
@@ -307,12 +306,12 @@ void font_metrics(const Font* font, int* ascender, int* descender, int* line_gap
     if (line_gap) *line_gap = font ? font->line_gap : 0;
 }
 
-void fonts_start(AppState* app) {
+void fonts_start(Renderer* renderer, const char* assets_dir, Font** fonts) {
     for (int i = 0; i < FONT_FACES; i++) {
         char path[400];
-        snprintf(path, sizeof path, "%s/fonts/%s.ttf", app->paths.assets_dir, FACE_FILES[i]);
-        app->fonts[i] = font_load(app->renderer, path);
-        if (!app->fonts[i]) log_line("font not loaded: %s", path);
+        snprintf(path, sizeof path, "%s/fonts/%s.ttf", assets_dir, FACE_FILES[i]);
+        fonts[i] = font_load(renderer, path);
+        if (!fonts[i]) log_line("font not loaded: %s", path);
     }
 }
 

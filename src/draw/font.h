@@ -8,15 +8,14 @@
 
 #include "draw/renderer.h"
 
-struct AppState;
 struct Font;  // one face; opaque
 
 enum FontFace { FONT_REGULAR, FONT_SEMIBOLD, FONT_BOLD, FONT_EXTRABOLD, FONT_FACES };
 enum { GLYPH_CACHE_SLOTS = 4096, FIT_TEXT_BUFFER = 300, WRAP_TEXT_BUFFER = 700 };
 
-// Loads the four faces from "<assets>/fonts/<name>.ttf" into app->fonts; a missing face stays
-// null (its text is simply not drawn) and is logged.
-void fonts_start(AppState* app);
+// Loads the four faces from "<assets>/fonts/<name>.ttf" into fonts[FONT_FACES]; a missing face
+// stays null (its text is simply not drawn) and is logged.
+void fonts_start(Renderer* renderer, const char* assets_dir, Font** fonts);
 
 // Reads the whole file; null when it is missing, unreadable or not a font. The font draws into
 // the renderer's atlas (null: it can measure but not draw).

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/app.h"
 #include "core/log.h"
 
 // ---- the OpenGL names this file uses -----------------------------------------------------------
@@ -275,14 +274,14 @@ Renderer* renderer_create_gl(Window window) {
     return bring_up(window, &context);
 }
 
-bool renderer_start(AppState* app) {
+bool renderer_start(Window window, Renderer** out) {
     void* context = NULL;
-    Renderer* r = bring_up(app->window, &context);
+    Renderer* r = bring_up(window, &context);
     if (!r) {
         log_line("no OpenGL 2.1 here (context %p)", context);
         return false;
     }
-    app->renderer = r;
+    *out = r;
     return true;
 }
 
@@ -294,9 +293,9 @@ void renderer_destroy(Renderer* r) {
     free(r);
 }
 
-void renderer_release(AppState* app) {
-    if (!app->renderer) return;
-    gl_release(app->window, &app->renderer->context);
+void renderer_release(Window window, Renderer* r) {
+    if (!r) return;
+    gl_release(window, &r->context);
 }
 
 // ---- the atlas: packer and dirty list ----------------------------------------------------------

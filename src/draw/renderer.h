@@ -8,7 +8,6 @@
 
 #include "platform/platform.h"
 
-struct AppState;
 
 enum {
     CANVAS_WIDTH = 1920,
@@ -116,14 +115,14 @@ struct Renderer {
 // Free with renderer_destroy.
 Renderer* renderer_create_headless();
 // OpenGL 2.1 on the window (pixel format, context, version test, the twenty entry points, the
-// program). On success app->renderer is set and "GL <version>, <renderer>" logged. On failure
-// logs "no OpenGL 2.1 here (context %p)" and returns false; the caller tells the user and exits.
-bool renderer_start(AppState* app);
+// program). On success *out is set and "GL <version>, <renderer>" logged. On failure logs
+// "no OpenGL 2.1 here (context %p)" and returns false; the caller tells the user and exits.
+bool renderer_start(Window window, Renderer** out);
 // Brings up OpenGL on any window (the tests' own); null when OpenGL 2.1 is missing.
 Renderer* renderer_create_gl(Window window);
 void renderer_destroy(Renderer* r);
 // The end of the program: releases the context (wglMakeCurrent none, delete, ReleaseDC).
-void renderer_release(AppState* app);
+void renderer_release(Window window, Renderer* r);
 // The version test on GL_VERSION's text: 2.1 or later.
 bool gl_version_at_least_21(const char* version);
 

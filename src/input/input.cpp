@@ -5,7 +5,6 @@
 
 #include <string.h>
 
-#include "core/app.h"
 #include "core/log.h"
 
 enum {

@@ -7,9 +7,8 @@
 
 #include <atomic>
 
+#include "input/options.h"
 #include "platform/platform.h"
-
-struct PressEvent;  // core/app.h
 
 // One turn's logical buttons. Flags are 0 or 1; `device`, `connected` and `disconnected` hold
 // 'k' (keyboard and mouse), 'x' (XInput pad), 'p' (PlayStation pad) or 0.

@@ -5,11 +5,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/app.h"
 #include "core/log.h"
+#include "library/model.h"
 #include "library/scan.h"
 #include "platform/platform.h"
-#include "screens/shelves.h"
 
 static const char CACHE_MAGIC[4] = {'S', 'B', 'C', '2'};
 
@@ -86,7 +85,7 @@ static void end_texts(Game* g) {
     g->emulator_name[sizeof g->emulator_name - 1] = 0;
 }
 
-static bool read_cache_file(AppState* app, const char* path) {
+static bool read_cache_file(Model* app, const char* path) {
     Library* lib = &app->library;
     FILE* f = open_file(path, "rb");
     if (!f) {
@@ -135,7 +134,7 @@ static bool read_cache_file(AppState* app, const char* path) {
     return true;
 }
 
-bool read_library_cache(AppState* app) {
+bool read_library_cache(Model* app) {
     Library* lib = &app->library;
     if (!lib->games) return false;
     snprintf(app->scan.cache_path, sizeof app->scan.cache_path, "%s/library.cache", app->paths.data_dir);

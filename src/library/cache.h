@@ -7,7 +7,7 @@
 
 #include "library/game.h"
 
-struct AppState;
+struct Model;
 
 enum {
     CACHE_HEADER_SIZE = 24,
@@ -25,4 +25,4 @@ bool write_library_cache(const char* path, const Game* stores, int store_count, 
 // Start-up, before the first scan: fills the shown lists from "%s/library.cache" of the data
 // folder and remembers its hash. A missing, short or foreign file is ignored (and logged) and
 // leaves the library empty; damaged text fields are cut at their last byte.
-bool read_library_cache(AppState* app);
+bool read_library_cache(Model* model);

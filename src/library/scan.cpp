@@ -8,11 +8,10 @@
 
 #include <mutex>
 
-#include "core/app.h"
 #include "core/log.h"
 #include "library/cache.h"
+#include "library/model.h"
 #include "library/steam.h"
-#include "screens/shelves.h"
 #include "state/marks.h"
 
 enum { LOGGED_FOLDER_GAMES = 40 };
@@ -66,7 +65,7 @@ static bool wants_folder_scan(const Settings* s) {
 }
 
 static void scan_thread(void* argument) {
-    AppState* app = (AppState*)argument;
+    Model* app = (Model*)argument;
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
 
@@ -100,7 +99,7 @@ static void scan_thread(void* argument) {
     scan->folders_ready = true;
 }
 
-void start_scan(AppState* app) {
+void start_scan(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
     if (scan->scanning) {
@@ -112,7 +111,7 @@ void start_scan(AppState* app) {
         // Without the scan's lists the stores are read here, once, straight into the shown list.
         lib->count = lib->store_count = scan_stores(lib->games, MAX_GAMES, scan->stores_text, sizeof scan->stores_text);
         apply_play_time(app);
-        build_shelves(app, "", "", true);
+        note_games_changed(app, true);
         scan->shown_once = true;
         return;
     }
@@ -162,7 +161,7 @@ static void apply_play_time_to(PlayTimes* times, Game* g) {
     g->last_played = times->entries[p].last_played;
 }
 
-static bool stores_differ(AppState* app) {
+static bool stores_differ(Model* app) {
     Library* lib = &app->library;
     Game fresh;
     for (int i = 0; i < lib->store_scan_count; i++) {
@@ -174,7 +173,7 @@ static bool stores_differ(AppState* app) {
     return false;
 }
 
-static void take_stores(AppState* app) {
+static void take_stores(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
     scan->stores_taken = true;
@@ -183,7 +182,7 @@ static void take_stores(AppState* app) {
         merge_library(app, true, false);
 }
 
-static void report_new_games(AppState* app) {
+static void report_new_games(Model* app) {
     LibraryScan* scan = &app->scan;
     if (!scan->report_new) return;
     scan->report_new = false;
@@ -195,7 +194,7 @@ static void report_new_games(AppState* app) {
                  app->library.folder_count, app->library.folder_count == 1 ? "" : "s");
 }
 
-void poll_scan(AppState* app) {
+void poll_scan(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
     if (!scan->scanning) return;
@@ -233,7 +232,7 @@ void poll_scan(AppState* app) {
     report_new_games(app);
 }
 
-void compose_status_text(AppState* app) {
+void compose_status_text(Model* app) {
     LibraryScan* scan = &app->scan;
     if (!scan->stores_text[0]) return;  // the cache's "as last read" line stays until then
     const char* folders = scan->folders_text[0] ? scan->folders_text : "your folders: looking";
@@ -311,20 +310,8 @@ static void carry_pictures(const PictureTable* t, Game* g) {
     }
 }
 
-void merge_library(AppState* app, bool stores, bool folders) {
+void merge_library(Model* app, bool stores, bool folders) {
     Library* lib = &app->library;
-    char focus_store[sizeof(Game::store)] = "", focus_id[sizeof(Game::id)] = "";
-    int focus = shelf_focused_game(app);
-    if (focus >= 0) {
-        COPY_FIELD(focus_store, lib->games[focus].store);
-        COPY_FIELD(focus_id, lib->games[focus].id);
-    }
-    char launch_store[sizeof(Game::store)] = "", launch_id[sizeof(Game::id)] = "";
-    int launch = app->launch.launch_game;
-    if (launch >= 0 && launch < lib->count) {
-        COPY_FIELD(launch_store, lib->games[launch].store);
-        COPY_FIELD(launch_id, lib->games[launch].id);
-    }
     PictureTable pictures = {};
     bool carry = make_picture_table(&app->scan, &pictures, lib->games, lib->count);
 
@@ -351,27 +338,18 @@ void merge_library(AppState* app, bool stores, bool folders) {
     apply_play_time(app);
     log_text(stores ? "the stores' games as read differ from the ones shown: the shelves made again"
                     : "the folders' games as read differ from the ones shown: the shelves made again");
-    build_shelves(app, focus_store, focus_id, true);
+    note_games_changed(app, true);
     app->scan.shown_once = true;
-
-    if (launch_id[0]) {
-        app->launch.launch_game = -1;
-        for (int i = 0; i < lib->count; i++)
-            if (strcmp(lib->games[i].id, launch_id) == 0 && strcmp(lib->games[i].store, launch_store) == 0) {
-                app->launch.launch_game = i;
-                break;
-            }
-    }
 }
 
-void apply_play_time(AppState* app) {
+void apply_play_time(Model* app) {
     Library* lib = &app->library;
     for (int i = 0; i < lib->count; i++) apply_play_time_to(&app->play_times, &lib->games[i]);
 }
 
 // ---- start-up and the end -------------------------------------------------------------------------
 
-bool library_startup(AppState* app) {
+bool library_startup(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
     const char* data = app->paths.data_dir;
@@ -391,19 +369,18 @@ bool library_startup(AppState* app) {
     if (!lib->store_scan) lib->store_scan = (Game*)calloc(MAX_GAMES, sizeof(Game));
     if (!lib->folder_scan) lib->folder_scan = (Game*)calloc(MAX_GAMES, sizeof(Game));
     scan->scan_lists = lib->folder_games && lib->store_scan && lib->folder_scan;
-    if (!shelves_init(&app->shelves)) log_line("no room for the games' details: no genre or controller shelves");
 
     if (read_library_cache(app)) {
         apply_play_time(app);
         snprintf(scan->status_text, sizeof scan->status_text, "%d game(s) as last read, being read again", lib->count);
-        build_shelves(app, "", "", true);
+        note_games_changed(app, true);
         scan->shown_once = true;
     }
     start_scan(app);
     return true;
 }
 
-void library_shutdown(AppState* app) {
+void library_shutdown(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
     if (scan->scanning) thread_join(&scan->scan_thread);
@@ -416,5 +393,4 @@ void library_shutdown(AppState* app) {
     lib->count = lib->store_count = lib->folder_count = 0;
     free(scan->picture_entries);
     scan->picture_entries = nullptr;
-    shelves_free(&app->shelves);
 }

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "state/settings.h"
 
-struct AppState;
+struct Model;
 
 enum {
     SCAN_STACK_BYTES = 1024 * 1024,
@@ -63,25 +63,26 @@ void set_folder_scan(FolderScan scan);
 
 // ---- start-up and the end ------------------------------------------------------------------
 
-// Settings (first_run), play time and marks, the library's lists, library.cache and the shelves
-// made from it, then the first scan. False when the shown list could not be allocated: there is
+// Settings (first_run), play time and marks, the library's lists and library.cache (the games
+// shown at once, reported as a replaced list), then the first scan. False when the shown list could not be allocated: there is
 // no library at all.
-bool library_startup(AppState* app);
+bool library_startup(Model* model);
 // Tests and tools: waits for a running scan and frees the lists.
-void library_shutdown(AppState* app);
+void library_shutdown(Model* model);
 
 // ---- scanning ------------------------------------------------------------------------------
 
 // Starts a scan thread, or remembers the request when one runs.
-void start_scan(AppState* app);
+void start_scan(Model* model);
 // Runs Steam, Epic, then the scanner table, into one list; returns the count and writes the summary.
 int scan_stores(Game* list, int max, char* summary, size_t width);
 // Main loop, once per frame: takes finished results over; never waits but for the final join.
-void poll_scan(AppState* app);
-// Rebuilds the shown list from the fresh store part, the fresh folder part, or both.
-void merge_library(AppState* app, bool stores, bool folders);
+void poll_scan(Model* model);
+// Rebuilds the shown list from the fresh store part, the fresh folder part, or both, and reports
+// it as a replaced list.
+void merge_library(Model* model, bool stores, bool folders);
 // The status line "%s; %s" of the stores' and the folders' summaries ("your folders: looking"
 // until the folders are read); left alone until the stores have been read once.
-void compose_status_text(AppState* app);
+void compose_status_text(Model* model);
 // Copies playtime.txt's minutes and last-played time into the games Sofabay starts itself.
-void apply_play_time(AppState* app);
+void apply_play_time(Model* model);

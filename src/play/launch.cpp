@@ -324,21 +324,12 @@ static void cancel_retry(LaunchState* launch) {
 }
 
 bool start_game(LaunchState* launch, const Game* games, int count, int index, double now,
-                const ShelfSpot* from_shelf, const LaunchChoices* choices) {
+                const LaunchRect* from_shelf, const LaunchChoices* choices) {
     if (index < 0 || index >= count) return false;
     const Game* g = &games[index];
 
-    launch->launch_from_shelf = false;
-    if (from_shelf) {
-        float a = from_shelf->focus;
-        float f = 1.0f + 0.07f * a;
-        launch->launch_from_shelf = true;
-        launch->launch_from.width = 188.0f * f;
-        launch->launch_from.height = 282.0f * f;
-        launch->launch_from.x = (float)from_shelf->column * 214.0f + 96.0f - from_shelf->scroll -
-                                (188.0f * f - 188.0f) / 2.0f;
-        launch->launch_from.y = 666.0f - (282.0f * f - 282.0f) / 2.0f - 8.0f * a;
-    }
+    launch->launch_from_shelf = from_shelf != nullptr;
+    if (from_shelf) launch->launch_from = *from_shelf;
     launch->launch_text[0] = 0;
     launch->watch.wanted = false;
     cancel_retry(launch);

@@ -19,13 +19,6 @@ struct LaunchRect {
     float x, y, width, height;  // canvas units
 };
 
-// The home screen's focused cover at the moment of the launch.
-struct ShelfSpot {
-    int column;    // the focused column of the current shelf
-    float scroll;  // the shelf's scroll
-    float focus;   // the cover's focus animation value, 0 to 1
-};
-
 struct BattleNetRetry {
     int game;  // index in the library's games, -1: no retry
     char id[96];
@@ -43,7 +36,7 @@ struct WatchRequest {
     bool step_aside;
 };
 
-// The launch status the screens read, plus the Battle.net retry. A member of AppState.
+// The launch status the screens read, plus the Battle.net retry. A member of FrameState.
 struct LaunchState {
     int launch_game;  // index in the library's games, -1: none
     double launch_at;  // loop time of the launch
@@ -67,10 +60,10 @@ struct LaunchChoices {
 void launch_reset(LaunchState* launch);  // nothing launched, no retry
 
 // Starts games[index] the way its record says and fills the launch status. from_shelf is the
-// focused cover when the launch comes from the home screen's current shelf and that cover is
-// this game; null otherwise. Returns whether it started.
+// focused cover's rectangle as the home screen draws it when the launch comes from the current
+// shelf and that cover is this game; null otherwise. Returns whether it started.
 bool start_game(LaunchState* launch, const Game* games, int count, int index, double now,
-                const ShelfSpot* from_shelf, const LaunchChoices* choices);
+                const LaunchRect* from_shelf, const LaunchChoices* choices);
 
 // Once a frame while launch->battle_net.game >= 0: asks Battle.net again for the game once its
 // client has come up, or gives up after the deadline.

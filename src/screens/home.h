@@ -1,14 +1,17 @@
-// The screens' per-frame entry (update_frame) and the home screen: routing the frame's input to
-// the topmost open screen, home navigation, pointer regions, and drawing the home screen with
-// its overlays. The shelves' contents belong to shelves.h, launching to play/launch.h.
+// The home screen, the bottom of the screen stack: its state (with what the frame keeps of the
+// pointer, the device and activity), its input, its drawing and where the focus is. The shelves'
+// contents belong to shelves.h, launching to play/launch.h, routing the frame to frame.h.
 #pragma once
 
 #include <stdint.h>
 
 #include "screens/home_nav.h"
 
-struct AppState;
+struct FrameClock;
+struct FrameState;
+struct Game;
 struct InputFrame;
+struct Shelf;
 
 // The Shelves screen: the overlay that lists every shelf and jumps to one.
 struct ShelvesScreen {
@@ -58,7 +61,7 @@ struct HomeState {
 
     char device;  // the last device named by the input: 'k', 'x', 'p' or 0
 
-    HitList hits;  // registered while drawing this frame, used by the pointer at the start of the next
+    HitList hits;  // registered while drawing this frame, used by the frame's pointer at the start of the next
     float pointer_x, pointer_y;
     bool pointer_known;
     double pointer_seen_at;     // the last pointer move or click
@@ -70,7 +73,7 @@ struct HomeState {
 
     double play_pressed_at;  // the Play button pulses after a start
 
-    char notice_text[200];  // a one-line notice until notices have their own module
+    char notice_text[200];  // the notice line (screens/notices)
     double notice_at;
     bool told_unsaved;  // the user knows that changes are kept in memory only
 
@@ -81,35 +84,29 @@ struct HomeState {
     int logged_shelf;
 };
 
-// Called by the main loop once per drawn frame, between begin_frame and end_frame: now is the
-// loop's clock, dt the time step (at most 0.1 s), wall_seconds the time since 1970 and
-// clock_text the top bar's clock ("%d:%02d %s").
-void update_frame(AppState* app, double now, double dt, const InputFrame* input,
-                  double wall_seconds, const char* clock_text);
-
-// True when nothing has moved for more than 6 s and nothing is pending: the loop draws slowly.
-bool at_rest(const AppState* app, double now);
-
-// Read by the loop after each frame.
-bool home_quit_requested(const AppState* app);
+// ---- the home screen (home.cpp) ------------------------------------------------------------------
 
 // Sets the home screen's state up for the first frame (also done by the first update_frame).
-void home_init(AppState* app);
+void home_init(FrameState* app);
+// True when nothing has moved for more than 6 s and nothing is pending: the loop draws slowly.
+bool at_rest(const FrameState* app, double now);
+// Read by the loop after each frame.
+bool home_quit_requested(const FrameState* app);
 
-// One notice line at the top, until notices have their own module.
-void show_home_notice(AppState* app, const char* text, double now);
+// On the screen stack: always open, at the bottom.
+bool home_open(const FrameState* app);
+void home_input(FrameState* app, const InputFrame* in, double now);
+// home_draw.cpp. False during the start-up logo, which has the screen to itself.
+bool home_draw(FrameState* app, const FrameClock* clock);
 
-// Button hints: the kinds of hint_kind below; each returns the x where the next hint starts.
-enum HintKind {
-    HINT_CONFIRM,
-    HINT_BACK,
-    HINT_Y,
-    HINT_X,
-    HINT_MENU,
-    HINT_ARROWS,
-    HINT_UP_DOWN,
-    HINT_LEFT_RIGHT,
-};
-float draw_hint(AppState* app, float x, float y, int kind, const char* label);
-float draw_key_hint(AppState* app, float x, float y, const char* key_text, const char* label,
-                    int action, int value);
+// The focused game follows the current shelf; a change restarts the hero's and backdrop's fades.
+void home_note_focus(FrameState* app, double now);
+// Bench runs log where the focus is, so that scripted presses can be checked from the log.
+void home_log_focus(FrameState* app);
+
+// ---- shared by the home's files and the frame ------------------------------------------------------
+
+bool home_launch_showing(const FrameState* app, double now);  // the launch message is up
+Shelf* home_current_shelf(FrameState* app);                   // null when there is none
+const Game* home_game_at(const FrameState* app, int index);   // null out of range
+void home_go_to(FrameState* app, int shelf, double now);      // another shelf, from its start

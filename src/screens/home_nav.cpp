@@ -1,6 +1,6 @@
 // The home screen's rules without drawing: navigation, bumps, fast scroll, the double Escape,
 // the row's geometry, placeholder colours, pointer regions and the Shelves screen's list.
-// Drawing and sounds are left to home.cpp and shelves_screen.cpp.
+// Drawing and sounds are left to home_draw.cpp, home.cpp and shelves_screen.cpp.
 #include "screens/home_nav.h"
 
 #include <math.h>
@@ -143,6 +143,12 @@ float row_scroll_target(int n, int focus) {
     float third = (float)(focus - 2) * ROW_STEP;
     float t = end < third ? end : third;
     return t < 0.0f ? 0.0f : t;
+}
+
+LaunchRect row_cover_rect(int i, float scroll, float focus) {
+    float scale = 1.0f + ROW_FOCUS_GROWTH * focus;
+    float w = ROW_COVER_W * scale, h = ROW_COVER_H * scale;
+    return {row_cover_x(i, scroll) - (w - ROW_COVER_W) / 2, ROW_TOP - ROW_FOCUS_LIFT * focus - (h - ROW_COVER_H) / 2, w, h};
 }
 
 void row_visible_range(int n, float scroll, int* first, int* end) {

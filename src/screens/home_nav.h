@@ -5,23 +5,8 @@
 
 #include <stdint.h>
 
-// ---- layout of the 1,920 x 1,080 canvas --------------------------------------------------------
-
-static const uint32_t COLOUR_BACKGROUND = 0xff0d0705u;
-static const uint32_t COLOUR_STRONG = 0xfffbf6f3u;
-static const uint32_t COLOUR_SOFT = 0xffdaccc3u;
-static const uint32_t COLOUR_MUTED = 0xffaa968au;
-static const uint32_t COLOUR_ACCENT = 0xfff0c94cu;
-static const uint32_t COLOUR_RED = 0xff271effu;
-static const uint32_t COLOUR_PILL = 0xeb221814u;
-
-static const float ROW_COVER_W = 188.0f;
-static const float ROW_COVER_H = 282.0f;
-static const float ROW_STEP = 214.0f;
-static const float ROW_LEFT = 96.0f;
-static const float ROW_TOP = 666.0f;
-static const float ROW_WIDTH = 1728.0f;
-static const float ROW_TITLE_Y = 964.0f;
+#include "play/launch.h"
+#include "screens/theme.h"
 
 // ---- timing --------------------------------------------------------------------------------------
 
@@ -87,6 +72,8 @@ float escape_pill_alpha(double escape_at, double now);
 float row_scroll_target(int n, int focus);
 // The x of item i's resting left edge at scroll s.
 inline float row_cover_x(int i, float scroll) { return ROW_LEFT + (float)i * ROW_STEP - scroll; }
+// Item i's cover as the row draws it at rest: focus (0 to 1) grows it about its centre and lifts it.
+LaunchRect row_cover_rect(int i, float scroll, float focus);
 // The first and one-past-last items whose covers lie within x -80 to 1,960.
 void row_visible_range(int n, float scroll, int* first, int* end);
 // One half of the shine's band over a cover: from x0 to x1 (nothing when x1 <= x0), with the

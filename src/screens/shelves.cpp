@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "core/app.h"
+#include "screens/frame.h"
 #include "core/sound.h"
 #include "library/scan.h"
 #include "platform/platform.h"
@@ -80,7 +80,7 @@ void shelves_free(ShelfState* s) {
     s->shelf_facts = nullptr;
 }
 
-int shelf_focused_game(const AppState* app) {
+int shelf_focused_game(const FrameState* app) {
     const ShelfState* s = &app->shelves;
     if (s->current_shelf < 0 || s->current_shelf >= s->shelf_count) return -1;
     const Shelf* shelf = &s->shelves[s->current_shelf];
@@ -89,7 +89,7 @@ int shelf_focused_game(const AppState* app) {
     return (g >= 0 && g < app->library.count) ? g : -1;
 }
 
-bool go_to_shelf(AppState* app, int index, double now) {
+bool go_to_shelf(FrameState* app, int index, double now) {
     ShelfState* s = &app->shelves;
     if (index < 0 || index >= s->shelf_count || index == s->current_shelf) return false;
     s->previous_shelf = s->current_shelf;
@@ -105,7 +105,7 @@ bool go_to_shelf(AppState* app, int index, double now) {
 // ---- building -----------------------------------------------------------------------------------
 
 struct Build {
-    AppState* app;
+    FrameState* app;
     const Game* games;
     int count;
     bool facts;  // the facts table exists
@@ -298,7 +298,7 @@ static void make_store_shelves(Build* b) {
         if (counts[k]) make_shelf(b, store_label(kinds[k]), q_store, &k, 1, by_name, NO_LIMIT);
 }
 
-void build_shelves(AppState* app, const char* focus_store, const char* focus_id, bool library_changed) {
+void build_shelves(FrameState* app, const char* focus_store, const char* focus_id, bool library_changed) {
     ShelfState* s = &app->shelves;
     Library* lib = &app->library;
     Game* games = lib->games;
@@ -403,7 +403,7 @@ void build_shelves(AppState* app, const char* focus_store, const char* focus_id,
     if (library_changed) app->home.favourite_anim_game = -1;  // its index may now be another game
 }
 
-bool shelves_idle_refresh(AppState* app, bool quiet, double now, double last_input) {
+bool shelves_idle_refresh(FrameState* app, bool quiet, double now, double last_input) {
     ShelfState* s = &app->shelves;
     if (!quiet || app->library.count <= 0) return false;
     if (now - last_input <= 1.5 || now - s->last_idle_refresh <= 5) return false;

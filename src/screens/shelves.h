@@ -7,7 +7,7 @@
 
 #include "library/game.h"
 
-struct AppState;
+struct FrameState;
 
 enum { MAX_SHELVES = 40, SHELF_TITLE_WIDTH = 48 };
 
@@ -65,16 +65,16 @@ void shelves_free(ShelfState* shelves);
 
 // Makes every shelf again. library_changed: the games were replaced or reordered, so the focus
 // is found by (focus_store, focus_id); otherwise it is kept by index.
-void build_shelves(AppState* app, const char* focus_store, const char* focus_id, bool library_changed);
+void build_shelves(FrameState* app, const char* focus_store, const char* focus_id, bool library_changed);
 // Shows another shelf from its start (and plays "shelf" when sounds are on); now is the loop's
 // clock in seconds. False, and nothing changes, for an invalid or the current shelf.
-bool go_to_shelf(AppState* app, int index, double now);
+bool go_to_shelf(FrameState* app, int index, double now);
 // Title order: a leading "The " skipped, ASCII letters folded. Negative, 0 or positive.
 int compare_by_name(const char* a, const char* b);
 // The game in focus on the current shelf, or -1.
-int shelf_focused_game(const AppState* app);
+int shelf_focused_game(const FrameState* app);
 
 // Called each frame by the home screen. quiet: the home screen is shown alone (no page, menu,
 // search, browser, Shelves screen or launch message). Makes the shelves again, by index, when
 // new details arrived while the user has not touched anything. True when it did.
-bool shelves_idle_refresh(AppState* app, bool quiet, double now, double last_input);
+bool shelves_idle_refresh(FrameState* app, bool quiet, double now, double last_input);

@@ -6,19 +6,16 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "core/app.h"
 #include "core/sound.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
 #include "input/input.h"
+#include "screens/frame.h"
 #include "screens/home.h"
-#include "screens/home_draw.h"
 #include "screens/shelves.h"
+#include "screens/theme.h"
 #include "screens/ui_shapes.h"
-
-static void sound(AppState* app, int index) {
-    if (app->settings.sounds) play_sound(index);
-}
+#include "screens/widgets.h"
 
 void shelves_screen_init(ShelvesScreen* s) {
     s->open = false;
@@ -29,24 +26,26 @@ void shelves_screen_init(ShelvesScreen* s) {
     s->box_valid = false;
 }
 
-void shelves_screen_open(AppState* app, double now) {
+void shelves_screen_open(FrameState* app, double now) {
     ShelvesScreen* s = &app->home.shelves_screen;
     if (s->open || app->shelves.shelf_count < 2) return;
     s->open = true;
     s->selection = app->shelves.current_shelf;
     s->opened_at = now;
     s->box_valid = false;
-    sound(app, SOUND_SELECT);
+    play_sound_if_on(app->settings.sounds, SOUND_SELECT);
 }
 
-void shelves_screen_close(AppState* app, double now) {
+void shelves_screen_close(FrameState* app, double now) {
     ShelvesScreen* s = &app->home.shelves_screen;
     if (!s->open) return;
     s->open = false;
     s->closed_at = now;
 }
 
-void shelves_screen_input(AppState* app, const InputFrame* in, double now) {
+bool shelves_screen_is_open(const FrameState* app) { return app->home.shelves_screen.open; }
+
+void shelves_screen_input(FrameState* app, const InputFrame* in, double now) {
     ShelvesScreen* s = &app->home.shelves_screen;
     int n = app->shelves.shelf_count;
     if (s->selection >= n) s->selection = n - 1;
@@ -59,22 +58,22 @@ void shelves_screen_input(AppState* app, const InputFrame* in, double now) {
     ShelvesVerdict v = shelves_input(keys, n, &s->selection, &moved);
     if (moved) {
         s->moved_at = now;
-        sound(app, SOUND_MOVE);
+        play_sound_if_on(app->settings.sounds, SOUND_MOVE);
     }
     if (v == SHELVES_GO) {
         shelves_screen_close(app, now);
         if (s->selection == app->shelves.current_shelf) {
-            sound(app, SOUND_SELECT);
+            play_sound_if_on(app->settings.sounds, SOUND_SELECT);
         } else if (go_to_shelf(app, s->selection, now)) {
             app->home.motion.move_at = -9;  // go_to_shelf plays "shelf" itself
         }
     } else if (v == SHELVES_CLOSE) {
         shelves_screen_close(app, now);
-        sound(app, SOUND_BACK);
+        play_sound_if_on(app->settings.sounds, SOUND_BACK);
     }
 }
 
-float shelves_screen_opening(const AppState* app, double now) {
+float shelves_screen_opening(const FrameState* app, double now) {
     const ShelvesScreen* s = &app->home.shelves_screen;
     if (s->open) {
         double t = (now - s->opened_at) / 0.28;
@@ -85,16 +84,15 @@ float shelves_screen_opening(const AppState* app, double now) {
     return (float)(1.0 - t);
 }
 
-static uint32_t with_alpha(uint32_t colour, int alpha) { return (colour & 0x00ffffffu) | ((uint32_t)alpha << 24); }
-
-void shelves_screen_draw(AppState* app, double now, double dt) {
+bool shelves_screen_draw(FrameState* app, const FrameClock* clock) {
     ShelvesScreen* s = &app->home.shelves_screen;
+    double now = clock->now, dt = clock->dt;
     float a = shelves_screen_opening(app, now);
-    if (a <= 0.0f) return;
+    if (a <= 0.0f) return true;
     Renderer* r = app->renderer;
     const ShelfState* st = &app->shelves;
     int n = st->shelf_count;
-    if (n <= 0) return;
+    if (n <= 0) return true;
     int sel = s->selection < n ? s->selection : n - 1;
     const Shelf* chosen = &st->shelves[sel];
     const Game* first_game = chosen->item_count > 0 && chosen->items[0] < app->library.count
@@ -114,9 +112,9 @@ void shelves_screen_draw(AppState* app, double now, double dt) {
     }
     ui_fill_gradient_h(r, 0, 0, 1180, 1080, 0xf00d0705u, 0x000d0705u);
 
-    Font* bold = home_font(app, FONT_BOLD);
-    Font* semi = home_font(app, FONT_SEMIBOLD);
-    Font* regular = home_font(app, FONT_REGULAR);
+    Font* bold = screen_font(app, FONT_BOLD);
+    Font* semi = screen_font(app, FONT_SEMIBOLD);
+    Font* regular = screen_font(app, FONT_REGULAR);
     float hw = draw_text(bold, 28, 96, 52, COLOUR_STRONG, "Shelves");
     char count[16];
     snprintf(count, sizeof count, "%d", n);
@@ -136,8 +134,7 @@ void shelves_screen_draw(AppState* app, double now, double dt) {
         s->box_x += (box_x - s->box_x) * k;
         s->box_y += (box_y - s->box_y) * k;
     }
-    ui_fill_round_rect(r, s->box_x, s->box_y, 480, 46, 14, 0x1effffffu);
-    ui_stroke_round_rect(r, s->box_x, s->box_y, 480, 46, 14, 1.5f, 0x46ffffffu);
+    draw_panel(r, s->box_x, s->box_y, 480, 46, 14, 0x1effffffu, 0x46ffffffu);
     ui_fill_round_rect(r, s->box_x, s->box_y + 13, 4, 20, 2, COLOUR_ACCENT);
 
     double since_open = s->open ? now - s->opened_at : 9.0;
@@ -176,7 +173,7 @@ void shelves_screen_draw(AppState* app, double now, double dt) {
         draw_cover_placeholder(app, &app->library.games[gi], cx - 108, top, 216, 324, 26);
     }
     char title[200];
-    Font* xbold = home_font(app, FONT_EXTRABOLD);
+    Font* xbold = screen_font(app, FONT_EXTRABOLD);
     fit_text(xbold, 56, chosen->title, 700, title, sizeof title);
     draw_text_centred(xbold, 56, fan_x, 730, COLOUR_STRONG, title);
     char games[32];
@@ -187,4 +184,5 @@ void shelves_screen_draw(AppState* app, double now, double dt) {
     hx = draw_hint(app, hx, 1014, HINT_CONFIRM, "Go to it");
     draw_hint(app, hx, 1014, HINT_BACK, "Back");
     set_screen_opacity(r, 1);
+    return true;
 }

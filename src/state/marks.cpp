@@ -6,12 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/app.h"
 #include "core/log.h"
 #include "library/game.h"
-#include "library/scan.h"
 #include "platform/platform.h"
-#include "screens/shelves.h"
 #include "state/saved_text.h"
 
 enum { MARKS_LINE = 399, PLAYTIME_LINE = 199 };  // the longest line kept, in bytes
@@ -286,28 +283,4 @@ int find_play_time(PlayTimes* times, const char* id, bool create) {
     COPY_FIELD(p->id, id);
     index_play_time(times, times->count);
     return times->count++;
-}
-
-void record_session(AppState* app, const char* store, const char* id, int64_t seconds) {
-    Library* lib = &app->library;
-    for (int i = 0; i < lib->count; i++) {
-        const Game* g = &lib->games[i];
-        if (strcmp(g->store, store) != 0 || strcmp(g->id, id) != 0) continue;
-        if (!g->program_path[0]) break;  // store-link games keep their time in their store
-        int p = find_play_time(&app->play_times, id, true);
-        if (p >= 0) {
-            PlayTime* entry = &app->play_times.entries[p];
-            // Kept within int32 so that a damaged file or a wild clock can't overflow the minutes.
-            int64_t minutes = entry->minutes;
-            if (seconds > 0) minutes += (seconds > INT32_MAX ? INT32_MAX : seconds + 30) / 60;
-            entry->minutes = minutes > INT32_MAX ? INT32_MAX : (int32_t)minutes;
-            entry->last_played = wall_seconds();
-            save_play_times(&app->play_times);
-        }
-        break;
-    }
-    app->launch.launch_game = -1;
-    apply_play_time(app);
-    if (lib->count > 0) build_shelves(app, "", "", false);
-    start_scan(app);
 }

@@ -6,7 +6,6 @@
 #include <stdint.h>
 
 struct Game;
-struct AppState;
 
 enum {
     MAX_MARKS = 1024,
@@ -72,6 +71,3 @@ void apply_marks(const Marks* marks, Game* game);
 void load_play_times(PlayTimes* times, const char* data_dir);
 bool save_play_times(PlayTimes* times);
 int find_play_time(PlayTimes* times, const char* id, bool create);
-// Credits a finished session to a game Sofabay started itself, then applies play time, makes the
-// shelves again and starts a scan.
-void record_session(AppState* app, const char* store, const char* id, int64_t seconds);

@@ -18,7 +18,8 @@ struct TextFixture : ::testing::Test {
     void SetUp() override {
         r = renderer_create_headless();
         font = font_load(r, SOFA_TEST_FONT);
-        if (!font) GTEST_SKIP() << "no test font at " SOFA_TEST_FONT " (apt-get install fonts-dejavu-core)";
+        // A missing font fails: a skipped text test would pass without measuring anything.
+        ASSERT_NE(font, nullptr) << "no test font at " SOFA_TEST_FONT " (apt-get install fonts-dejavu-core)";
         set_display_scale(1.0f);
     }
     void TearDown() override {

@@ -2,61 +2,15 @@
 # The picture end to end: sofabay.exe --window --bench under Wine and Xvfb brings up OpenGL, logs
 # the screen's rate, the first frame and the frames summary, draws the top bar on the background
 # colour (kept as a screenshot), rests when nothing moves, and refuses an OpenGL 2.0 driver.
-set -euo pipefail
-
-: "${SOFA_DIST:?}" "${SOFA_TEST_OUT:?}"
-out="$SOFA_TEST_OUT/draw_frames"
-rm -rf "$out"
-mkdir -p "$out"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-xvfb_pid=""
-cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 70 99); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1920x1080x24 >/dev/null 2>&1 &
-            xvfb_pid=$!
-            export DISPLAY=":$n"
-            sleep 1
-            break
-        fi
-    done
-fi
-
-fail() { echo "draw_frames: $*" >&2; exit 1; }
-
-# A fresh copy of the program, so that its log and data land beside it.
-fresh() {
-    local dir="$out/$1"
-    rm -rf "$dir"
-    cp -r "$SOFA_DIST" "$dir"
-    echo "$dir"
-}
-
-# ---- a five-second bench run: the log lines and a screenshot ---------------------------------------
-run=$(fresh five)
-( cd "$run" && timeout 60 wine ./sofabay.exe --window --bench 5 >/dev/null 2>&1 ) &
-runner=$!
-sleep 4
-import -window root "$out/screen.png" || fail "no screenshot"
-wait "$runner" || fail "sofabay.exe --window --bench 5 failed ($?)"
-log="$run/launcher.log"
-cp "$log" "$out/five.log"
-grep -q '^GL [0-9]' "$log" || fail "no GL line"
-grep -q '^screen: 60 Hz$' "$log" || fail "no 'screen: 60 Hz'"
-grep -Eq '^first frame [0-9]+ ms after starting \(the window and OpenGL [0-9]+, the fonts and the library [0-9]+\)$' "$log" \
-    || fail "no first-frame line"
-frames=$(sed -n 's/^frames (at the end): \([0-9]*\) at .*/\1/p' "$log")
-[ -n "$frames" ] || fail "no 'frames (at the end)' line"
-# Five seconds at 60 Hz, less the start-up: a plausible count, neither a handful nor unpaced.
-[ "$frames" -ge 60 ] && [ "$frames" -le 330 ] || fail "implausible frame count $frames"
+# (How many frames it draws, at full rate and at rest, is measured by bench/frame_pacing.sh.)
+source "$(dirname "$0")/lib.sh"
+out=$E2E_OUT
 
 # The screenshot: the window's client area is the background colour 0xff0d0705 (5, 7, 13), with the
 # top bar's logo and name bright at its top left and the clock at its top right.
-convert "$out/screen.png" -depth 8 rgb:"$out/screen.rgb"
-python3 - "$out/screen.rgb" <<'PY' || fail "the screenshot doesn't show the top bar on the background"
+shows_top_bar() {
+    convert "$1" -depth 8 rgb:"$out/screen.rgb" || return 1
+    python3 - "$out/screen.rgb" <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
 W, H = 1920, 1080
@@ -95,32 +49,64 @@ print(f"client at x {left}..{right}, top {top}; bright pixels: name {name}, cloc
 assert name > 60, "no logo and name at the top left"
 assert clock > 40, "no clock at the top right"
 PY
+}
+
+# ---- a five-second bench run: the log lines and a screenshot ---------------------------------------
+run=$(fresh_dist five)
+log="$run/launcher.log"
+( cd "$run" && timeout 60 wine ./sofabay.exe --window --bench 5 >/dev/null 2>&1 </dev/null ) &
+runner=$!
+# The first frame is logged once it has been swapped to the screen. The start-up logo then gives
+# way to the home: shots for as long as the run lasts, and the newest showing the top bar is kept.
+wait_for_line 60 "$log" '^first frame ' || fail "no first frame within a minute"
+shots=0
+while kill -0 "$runner" 2>/dev/null; do
+    shots=$((shots + 1))
+    screenshot "shot-$shots" || true
+    sleep 0.2
+done
+shown=0
+for ((i = shots; i >= 1; i--)); do
+    if [ -f "$out/shot-$i.png" ] && shows_top_bar "$out/shot-$i.png"; then
+        mv "$out/shot-$i.png" "$out/screen.png"
+        shown=1
+        break
+    fi
+done
+rm -f "$out"/shot-*.png
+((shown)) || fail "none of $shots screenshots shows the top bar on the background"
+status=0
+wait "$runner" || status=$?
+[ "$status" = 0 ] || fail "sofabay.exe --window --bench 5 failed ($status)"
+cp "$log" "$out/five.log"
+grep -q '^GL [0-9]' "$log" || fail "no GL line"
+grep -q '^screen: 60 Hz$' "$log" || fail "no 'screen: 60 Hz'"
+grep -Eq '^first frame [0-9]+ ms after starting \(the window and OpenGL [0-9]+, the fonts and the library [0-9]+\)$' "$log" \
+    || fail "no first-frame line"
+frames=$(sed -n 's/^frames (at the end): \([0-9]*\) at .*/\1/p' "$log")
+[ -n "$frames" ] || fail "no 'frames (at the end)' line"
+[ "${frames:-0}" -gt 0 ] || fail "no frames counted"
 
 # ---- a longer run with nothing touched: frames drawn at rest ----------------------------------------
-run=$(fresh rest)
-( cd "$run" && timeout 60 wine ./sofabay.exe --window --bench 10 >/dev/null 2>&1 ) || fail "the rest run failed"
+run=$(fresh_dist rest)
+( cd "$run" && timeout 60 wine ./sofabay.exe --window --bench 10 >/dev/null 2>&1 </dev/null ) || fail "the rest run failed"
 log="$run/launcher.log"
 cp "$log" "$out/rest.log"
 line=$(grep '^frames (at the end): ' "$log") || fail "no summary in the rest run"
 rest=$(echo "$line" | sed -n 's/.*; \([0-9]*\) more drawn at rest$/\1/p')
-counted=$(echo "$line" | sed -n 's/^frames (at the end): \([0-9]*\) at .*/\1/p')
-# After 6 quiet seconds the loop draws about 33 frames a second, not 60.
-[ "${rest:-0}" -ge 40 ] || fail "only ${rest:-0} frames drawn at rest: $line"
-[ "$counted" -le 480 ] || fail "full rate throughout: $line"
+# After some quiet seconds the loop goes to rest and still draws there.
+[ "${rest:-0}" -gt 0 ] || fail "no frames drawn at rest: $line"
 
 # ---- an OpenGL 2.0 driver: the program says so and stops ---------------------------------------------
-run=$(fresh gl20)
+run=$(fresh_dist gl20)
 MESA_GL_VERSION_OVERRIDE=2.0 wine "$run/sofabay.exe" --window --bench 5 >/dev/null 2>&1 </dev/null &
 runner=$!
-for _ in $(seq 1 40); do
-    grep -q '^no OpenGL 2.1 here (context ' "$run/launcher.log" 2>/dev/null && break
-    sleep 0.5
-done
+wait_for_line 20 "$run/launcher.log" '^no OpenGL 2.1 here \(context ' || true
 cp "$run/launcher.log" "$out/gl20.log" 2>/dev/null || true
 grep -q '^no OpenGL 2.1 here (context ' "$run/launcher.log" || fail "no 'no OpenGL 2.1 here' line"
-grep -q '^GL [0-9]' "$run/launcher.log" && fail "a GL line although OpenGL 2.0 was refused"
+if grep -q '^GL [0-9]' "$run/launcher.log"; then fail "a GL line although OpenGL 2.0 was refused"; fi
 # The message box waits for a person; end the program here.
-import -window root "$out/gl20.png" || true
+screenshot gl20 || true
 kill "$runner" 2>/dev/null || true
 wait "$runner" 2>/dev/null || true
-echo "draw_frames: ok ($frames frames in 5 s; rest run: $line)"
+e2e_finish

@@ -5,12 +5,11 @@
 # Screenshots of each stay in $SOFA_TEST_OUT/home_browse for a person to look at.
 source "$(dirname "$0")/lib.sh"
 
-# A handler for steam: links in this prefix, so that the shell has something to hand them to.
+# A handler for steam: links, so that the shell has something to hand them to. The prefix is this
+# script's own copy: the key goes with it, however the script ends.
 wine reg add 'HKCR\steam' /ve /d "URL:steam" /f >/dev/null 2>&1 </dev/null
 wine reg add 'HKCR\steam' /v "URL Protocol" /d "" /f >/dev/null 2>&1 </dev/null
 wine reg add 'HKCR\steam\shell\open\command' /ve /d 'rundll32.exe' /f >/dev/null 2>&1 </dev/null
-# The prefix is shared by the other tests: take the handler away again at the end.
-trap 'wine reg delete "HKCR\steam" /f >/dev/null 2>&1 </dev/null || true; e2e_cleanup' EXIT
 
 # Runs the launcher in the background and takes screenshots at times after its first frame.
 # run_with_shots DIR "t:name ..." ARGS...
@@ -75,15 +74,14 @@ manifest=$(grep -l "\"name\"[[:space:]]*\"$second\"" "$SOFA_FIXTURES_DIR"/steam*
 appid=$(sed -n 's/.*"appid"[[:space:]]*"\([0-9]*\)".*/\1/p' "$manifest" | head -n 1)
 expect_line "$log" "^open steam://rungameid/$appid: " "a click on the focused cover starts $second"
 
-# Quit: Escape twice within 1.5 s ends the run long before its bench time.
+# Quit: Escape twice within 1.5 s ends a run whose bench time (ten minutes) is far past the run's
+# time limit, so only the quit can end it in time.
 app=$(fresh_dist quit)
-began=$(date +%s)
-run_with_shots "$app" "2.25:escape-pill" --bench 30 --press 2E,2.6E
-took=$(($(date +%s) - began))
+run_with_shots "$app" "2.25:escape-pill" --bench 600 --press 2E,2.6E
 log="$app/launcher.log"
 expect_line "$log" '^quit: Escape twice$'
 expect_line "$log" '^closed$'
-((took < 20)) || fail "Escape twice did not quit (the run took $took s)"
+[[ $RUN_STATUS == 0 ]] || fail "Escape twice did not end the run (it ended with $RUN_STATUS)"
 
 # A lone Escape, and another 1.7 s later, does not quit.
 app=$(fresh_dist noquit)

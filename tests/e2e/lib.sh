@@ -1,27 +1,110 @@
-# Shared by the end-to-end scripts (sourced, not run): a fresh copy of dist/ per test, the fixture
-# Steam library, running the launcher under Wine, screenshots and log checks.
-# Expects SOFA_DIST, SOFA_FIXTURES_DIR, SOFA_TEST_OUT (set by ctest) and a running Xvfb (DISPLAY).
+# Shared by the end-to-end scripts (sourced, not run). Each script runs alone in a world of its own:
+# its own Xvfb, its own copy of the Wine prefix with its own wineserver (so registry keys it adds
+# and instances it starts touch no other test), its own data folders, and a clean-up that runs
+# however the script ends (EXIT, INT, TERM). Also: the fixture Steam library, running the launcher,
+# bounded waits, screenshots and log checks.
+# Expects SOFA_DIST, SOFA_FIXTURES_DIR, SOFA_TEST_OUT (set by ctest) and the project's Wine prefix
+# (WINEPREFIX, else build/wineprefix) made by scripts/setup.sh.
 set -euo pipefail
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 : "${SOFA_DIST:=$E2E_ROOT/dist}"
 : "${SOFA_TEST_OUT:=$E2E_ROOT/build/test-output}"
+: "${SOFA_FIXTURES_DIR:=$E2E_ROOT/tests/fixtures}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-: "${WINEPREFIX:=$E2E_ROOT/build/wineprefix}"
-export WINEPREFIX
+E2E_BASE_PREFIX=${WINEPREFIX:-$E2E_ROOT/build/wineprefix}
 
 E2E_NAME=$(basename "$0" .sh)
-E2E_TMP=$(mktemp -d "/tmp/sofa-e2e-$E2E_NAME-XXXXXX")
 E2E_OUT="$SOFA_TEST_OUT/$E2E_NAME"
+E2E_FAILED=0
+E2E_XVFB_PID=
+E2E_PREFIX_UP=0
+
+# A script killed outright (SIGKILL) leaves its folder and its Xvfb behind; its wineserver ends by
+# itself a minute after its last program. Take away those whose script is gone.
+for old in /tmp/sofa-e2e-*/; do
+  [[ -f $old/owner ]] || continue
+  owner=$(cat "$old/owner" 2>/dev/null || true)
+  [[ $owner =~ ^[0-9]+$ ]] || continue
+  kill -0 "$owner" 2>/dev/null && continue
+  xvfb=$(cat "$old/xvfb.pid" 2>/dev/null || true)
+  if [[ $xvfb =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$xvfb/cmdline" 2>/dev/null | grep -q '^Xvfb -displayfd '; then
+    kill "$xvfb" 2>/dev/null || true
+  fi
+  rm -rf "$old"
+done
+
+E2E_TMP=$(mktemp -d "/tmp/sofa-e2e-$E2E_NAME-XXXXXX")
+echo $$ >"$E2E_TMP/owner"
 rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
-E2E_FAILED=0
-trap 'e2e_cleanup' EXIT
 
 e2e_cleanup() {
+  local status=$?
+  trap - EXIT INT TERM
+  # The copied prefix's server first: it holds the display, and its registry dies with the copy.
+  if ((E2E_PREFIX_UP)); then
+    WINEPREFIX="$E2E_TMP/prefix" wineserver -k >/dev/null 2>&1 </dev/null || true
+  fi
+  if [[ -n $E2E_XVFB_PID ]]; then kill "$E2E_XVFB_PID" 2>/dev/null || true; fi
   # Keep the logs of a failed run beside its screenshots for a person to read.
-  cp "$E2E_TMP"/*/launcher.log "$E2E_OUT"/ 2>/dev/null || true
+  for f in "$E2E_TMP"/*/launcher.log; do
+    [[ -f $f ]] && cp "$f" "$E2E_OUT/$(basename "$(dirname "$f")")-launcher.log" 2>/dev/null
+  done
   rm -rf "$E2E_TMP"
+  exit "$status"
 }
+trap e2e_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# wait_for SECONDS COMMAND...: polls the command every tenth of a second until it succeeds;
+# false when the time is up.
+wait_for() {
+  local tenths=$(($1 * 10))
+  shift
+  local i
+  for ((i = 0; i < tenths; i++)); do
+    "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  "$@" 2>/dev/null
+}
+
+# wait_for_line SECONDS FILE REGEX: a line of the file matches the extended regular expression.
+wait_for_line() {
+  wait_for "$1" grep -Eq -- "$3" "$2"
+}
+
+# A virtual screen of this script's own; Xvfb picks a free display number itself and tells it.
+e2e_xvfb() {
+  local fd_file="$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 </dev/null &
+  E2E_XVFB_PID=$!
+  echo "$E2E_XVFB_PID" >"$E2E_TMP/xvfb.pid"
+  if ! wait_for 20 grep -Eq '^[0-9]+$' "$fd_file"; then
+    echo "FAIL: no virtual screen could be started" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(cat "$fd_file")"
+}
+
+# A copy of the project's prefix and a wineserver for it, started after the screen (Wine's desktop
+# takes its size from the screen) with its streams detached (ctest's pipes are not held).
+e2e_prefix() {
+  if [[ ! -f $E2E_BASE_PREFIX/system.reg ]]; then
+    echo "FAIL: no Wine prefix at $E2E_BASE_PREFIX (scripts/setup.sh makes it)" >&2
+    exit 1
+  fi
+  cp -a "$E2E_BASE_PREFIX" "$E2E_TMP/prefix"
+  export WINEPREFIX="$E2E_TMP/prefix"
+  E2E_PREFIX_UP=1
+  # Kept a minute after the last program, so that a killed run's server still goes away.
+  wineserver -p60 >/dev/null 2>&1 </dev/null
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+e2e_xvfb
+e2e_prefix
 
 # A fresh copy of dist/ in its own folder; prints the folder.
 fresh_dist() {

@@ -39,7 +39,7 @@ app2=$(fresh_dist second)
 rm -f "$log"
 wine "$app/sofabay.exe" --bench 8 >/dev/null 2>&1 </dev/null &
 first_pid=$!
-for _ in $(seq 1 150); do grep -q "^Steam" "$log" 2>/dev/null && break; sleep 0.1; done
+wait_for_line 15 "$log" '^Steam' || true
 [[ -f $log ]] || fail "the first instance did not start"
 status=0
 timeout 30 wine "$app2/sofabay.exe" --window >/dev/null 2>&1 </dev/null || status=$?

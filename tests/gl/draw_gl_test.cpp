@@ -41,7 +41,8 @@ struct GlTest : ::testing::Test {
         if (!g_world) g_world = open_world(1920, 1080);
     }
     void SetUp() override {
-        if (!g_world->r) GTEST_SKIP() << "no OpenGL 2.1 context here (is DISPLAY set?)";
+        // No context is a failure, not a skip: these tests only mean something where one exists.
+        ASSERT_NE(g_world->r, nullptr) << "no OpenGL 2.1 context here (is DISPLAY set?)";
         r = g_world->r;
         set_display_scale(1.0f);
     }
@@ -145,7 +146,7 @@ TEST_F(GlTest, AtlasTakes2046ButNot2047) {
 
 TEST_F(GlTest, TextIsDrawnWhereMeasureSaysAndTheEllipsisFits) {
     Font* font = font_load(r, SOFA_TEST_FONT);
-    if (!font) GTEST_SKIP() << "no test font at " SOFA_TEST_FONT;
+    ASSERT_NE(font, nullptr) << "no test font at " SOFA_TEST_FONT " (apt-get install fonts-dejavu-core)";
     const char* title = "A rather long game title that cannot possibly fit";
     char cut[FIT_TEXT_BUFFER];
     fit_text(font, 40, title, 500, cut, sizeof cut);
@@ -185,7 +186,7 @@ TEST_F(GlTest, TextIsDrawnWhereMeasureSaysAndTheEllipsisFits) {
 
 TEST(GlLetterbox, AThousandSquareWindowShowsTheCanvasIn1000By562AtY219) {
     if (!g_letterboxed) g_letterboxed = open_world(1000, 1000);
-    if (!g_letterboxed->r) GTEST_SKIP() << "no OpenGL 2.1 context here";
+    ASSERT_NE(g_letterboxed->r, nullptr) << "no OpenGL 2.1 context here (is DISPLAY set?)";
     Renderer* r = g_letterboxed->r;
     Viewport v = letterbox(1000, 1000);
     EXPECT_EQ(v.x, 0);

@@ -91,20 +91,26 @@ class Scan : public ::testing::Test {
         log_open(log_path().c_str());
         app.reset(new AppState());
         COPY_FIELD(app->paths.data_dir, data.c_str());
-        ASSERT_TRUE(library_startup(app.get()));
+        ASSERT_TRUE(frame_start_library(app.get()));
     }
     void stop() {
         if (!app) return;
-        library_shutdown(app.get());
+        frame_stop_library(app.get());
         app.reset();
         log_close();
     }
     void wait() {
         for (int i = 0; i < 5000 && app->scan.scanning; i++) {
-            poll_scan(app.get());
+            frame_poll_library(app.get());
             sleep_ms(1);
         }
         ASSERT_FALSE(app->scan.scanning);
+    }
+    // A merge as the frame sees it: places held before, the change shown after.
+    void merge(bool stores, bool folders) {
+        frame_hold_places(app.get());
+        merge_library(app.get(), stores, folders);
+        frame_take_library(app.get());
     }
     std::string log_path() const { return dir + "/launcher-" + std::to_string(runs) + ".log"; }
     std::string log() const { return read_test_file(log_path()); }
@@ -201,7 +207,7 @@ TEST_F(Scan, AScanAskedForWhileOneRunsStartsExactlyOneMoreAndNeverBlocksTheMainT
     for (int i = 0; i < 3; i++) start_scan(app.get());
     // The scanner is held: every poll returns at once with nothing taken.
     for (int i = 0; i < 20; i++) {
-        poll_scan(app.get());
+        frame_poll_library(app.get());
         EXPECT_TRUE(app->scan.scanning);
     }
     EXPECT_EQ(app->library.count, 0);
@@ -254,7 +260,7 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     COPY_FIELD(lib->store_scan[1].cover_path, "C:/steam/cover.jpg");
     lib->store_scan[2] = make_game("GOG", "10", "Same id, other store");
     lib->store_scan_count = 3;
-    merge_library(app.get(), true, false);
+    merge(true, false);
     ASSERT_EQ(lib->count, 3);
     COPY_FIELD(lib->games[0].cover_path, "C:/cache/fetched_cover.jpg");  // fetched from the web since
     COPY_FIELD(lib->games[0].logo_path, "C:/cache/fetched_logo.png");
@@ -275,7 +281,7 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     lib->store_scan[2] = make_game("Steam", "11", "Birch Hollow");
     lib->store_scan[3] = make_game("Steam", "10", "Amber Road");
     lib->store_scan_count = 4;
-    merge_library(app.get(), true, false);
+    merge(true, false);
     ASSERT_EQ(lib->count, 4);
     EXPECT_STREQ(lib->games[3].cover_path, "C:/cache/fetched_cover.jpg");
     EXPECT_STREQ(lib->games[3].logo_path, "C:/cache/fetched_logo.png");

@@ -152,16 +152,25 @@ TEST(Environment, ValuesLengthsAndAbsence) {
     EXPECT_FALSE(env_exists("SOFA_TEST_VALUE"));
 }
 
+// How far the clocks move over a sleep is measured by bench/clock.cpp; here only that they never
+// go back and that a sleep moves them at all.
 TEST(Time, ClocksMoveForward) {
+    EXPECT_GT(hires_frequency(), 0);
     int64_t a = hires_counter();
     uint64_t ta = tick_ms();
+    int64_t previous = a;
+    uint64_t previous_tick = ta;
+    for (int i = 0; i < 1000; i++) {
+        int64_t now = hires_counter();
+        uint64_t tick = tick_ms();
+        ASSERT_GE(now, previous);
+        ASSERT_GE(tick, previous_tick);
+        previous = now;
+        previous_tick = tick;
+    }
     sleep_ms(60);
-    int64_t b = hires_counter();
-    EXPECT_GT(b, a);
-    EXPECT_GT(hires_frequency(), 0);
-    EXPECT_GE((double)(b - a) / hires_frequency(), 0.05);
-    // The tick count moves in steps of the system timer (about 16 ms on Windows).
-    EXPECT_GE(tick_ms(), ta + 30);
+    EXPECT_GT(hires_counter(), a);
+    EXPECT_GT(tick_ms(), ta);
     LocalTime t = local_time();
     EXPECT_GE(t.year, 2024);
     EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60);

@@ -11,6 +11,7 @@
 #include "library/game.h"
 #include "platform/platform.h"
 #include "play/launch.h"
+#include "screens/home_nav.h"
 #include "support/test_support.h"
 
 #ifndef SOFA_WRITE_ARGS
@@ -239,7 +240,7 @@ TEST(LaunchGame, FromTheFocusedCoverTheOverlayStartsWhereTheCoverIs) {
     LaunchState launch;
     launch_reset(&launch);
     LaunchChoices choices = {false, false, nullptr};
-    ShelfSpot spot = {3, 100.0f, 1.0f};
+    LaunchRect spot = row_cover_rect(3, 100.0f, 1.0f);  // the home screen's focused cover
     ASSERT_TRUE(start_game(&launch, games.data(), 1, 0, 2.0, &spot, &choices));
     EXPECT_TRUE(launch.launch_from_shelf);
     EXPECT_NEAR(launch.launch_from.width, 188 * 1.07, 1e-3);
@@ -287,11 +288,12 @@ TEST(LaunchGame, BattleNetWithItsClientClosedAsksAgainOnlyWithinAMinute) {
     EXPECT_EQ(launch.battle_net.game, -1);
 }
 
-// Run by tests/e2e/launch_links.sh, which registers the stand-in game as the steam: handler.
+// Run by tests/e2e/launch_links.sh, which registers the stand-in game as the steam: handler; the
+// plain test programs leave it out by filter, so that a run without the handler fails here.
 TEST(LaunchLinks, SteamGameGoesToTheRegisteredHandler) {
     char out[600];
-    if (env_get("SOFA_TEST_STEAM_HANDLER", out, sizeof out) <= 0 || env_get("SOFA_ARGS_OUT", out, sizeof out) <= 0)
-        GTEST_SKIP() << "needs a steam: handler registered by tests/e2e/launch_links.sh";
+    ASSERT_TRUE(env_get("SOFA_TEST_STEAM_HANDLER", out, sizeof out) > 0 && env_get("SOFA_ARGS_OUT", out, sizeof out) > 0)
+        << "needs a steam: handler registered by tests/e2e/launch_links.sh";
     LogCapture log("launch-steam-log");
     std::vector<Game> games(1, make_game("Steam", "440", "Steam game"));
     COPY_FIELD(games[0].launch_url, "steam://rungameid/440");
