@@ -16,12 +16,11 @@ printf '%s' "$marks" >"$app/marks.txt"
 ready="$app/held.flag" release="$app/release.flag"
 wine "$HOLD" "$(printf 'Z:%s' "$app/marks.txt")" "Z:$ready" "Z:$release" >"$app/hold-output.txt" 2>&1 </dev/null &
 hold_pid=$!
-for _ in $(seq 1 200); do [[ -f $ready ]] && break; sleep 0.1; done
-[[ -f $ready ]] || fail "the helper did not take hold of marks.txt"
+wait_for 20 test -f "$ready" || fail "the helper did not take hold of marks.txt"
 
 timeout 120 wine "$app/sofabay.exe" --window --bench 10 --press 2F,7F >"$app/wine-output.txt" 2>&1 </dev/null &
 run_pid=$!
-for _ in $(seq 1 600); do grep -q "^first frame" "$app/launcher.log" 2>/dev/null && break; sleep 0.05; done
+wait_for_line 60 "$app/launcher.log" '^first frame' || fail "no first frame"
 sleep 6.5
 screenshot "told-once"  # the notice, after the one of the change itself
 RUN_STATUS=0
