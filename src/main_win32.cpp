@@ -5,5 +5,8 @@
 int app_main(const char* command_line);
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
-    return app_main(command_line ? command_line : "");
+    int code = app_main(command_line ? command_line : "");
+    // ExitProcess stops every other thread before anything is torn down; returning would run the
+    // static destructors (the log's lock) while a detached thread might still use them.
+    ExitProcess((UINT)code);
 }

@@ -15,28 +15,29 @@
 #include "library/game.h"
 #include "library/scan.h"
 #include "platform/platform.h"
+#include "platform/text.h"
+#include "play/launch.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
+enum { LINK_WAIT_MS = 2000 };
 
 // ---- folders and the log --------------------------------------------------------------------------
 
 // The data folder is the program folder when a log can be written there, else
 // "%LOCALAPPDATA%/Sofabay"; without either the program runs with no log.
 static void choose_data_folder(AppPaths* paths) {
-    char log_path[320];
-    snprintf(paths->data_dir, sizeof paths->data_dir, "%s", paths->program_dir);
-    snprintf(log_path, sizeof log_path, "%s/launcher.log", paths->program_dir);
-    if (log_open(log_path)) return;
+    char log_path[sizeof paths->data_dir + 16];
+    COPY_FIELD(paths->data_dir, paths->program_dir);
+    if (path_join(log_path, sizeof log_path, paths->program_dir, "launcher.log") && log_open(log_path)) return;
 
-    char local[260];
+    char local[sizeof paths->program_dir];
     int n = env_get("LOCALAPPDATA", local, sizeof local);
-    if (n < 1 || n > 259) return;
+    if (n < 1 || n >= (int)sizeof local) return;
     for (char* p = local; *p; p++)
         if (*p == '\\') *p = '/';
-    snprintf(paths->data_dir, sizeof paths->data_dir, "%s/Sofabay", local);
+    if (!path_join(paths->data_dir, sizeof paths->data_dir, local, "Sofabay")) return;
     make_folders(paths->data_dir);
-    snprintf(log_path, sizeof log_path, "%s/launcher.log", paths->data_dir);
-    log_open(log_path);
+    if (path_join(log_path, sizeof log_path, paths->data_dir, "launcher.log")) log_open(log_path);
 }
 
 // "Nov 29 2026" and "14:37:47" of the build, as the compiler gives them (__DATE__ pads the day).
@@ -57,23 +58,31 @@ int app_main(const char* command_line) {
     process_setup();
 
     bool another = false;
-    instance_claim("Local\\Sofabay", &another, nullptr);
+    uint32_t claim_error = 0;
+    bool claimed = instance_claim("Local\\Sofabay", &another, &claim_error);
     if (another && !strstr(command_line, "--bench")) {
         instance_raise(WINDOW_CLASS);
         return 0;
     }
     timer_resolution_begin();
 
-    program_folder(app->paths.program_dir, sizeof app->paths.program_dir);
+    // Without its own folder the program keeps its files in the working folder, never in "/".
+    bool have_folder = program_folder(app->paths.program_dir, sizeof app->paths.program_dir);
+    if (!have_folder) COPY_FIELD(app->paths.program_dir, ".");
     choose_data_folder(&app->paths);
-    snprintf(app->paths.assets_dir, sizeof app->paths.assets_dir, "%s/assets", app->paths.program_dir);
-    snprintf(app->paths.cache_dir, sizeof app->paths.cache_dir, "%s/cache", app->paths.data_dir);
+    // Both fit: each is sized for its parent's longest path and its own name.
+    path_join(app->paths.assets_dir, sizeof app->paths.assets_dir, app->paths.program_dir, "assets");
+    path_join(app->paths.cache_dir, sizeof app->paths.cache_dir, app->paths.data_dir, "cache");
     parse_command_line(command_line, &app->options);
 
     char date[16];
     build_stamp(date, sizeof date);
     log_line("Sofabay " SOFA_VERSION " (built %s %s), assets %s, its data %s%s", date, __TIME__,
              app->paths.assets_dir, app->paths.data_dir, app->options.windowed ? ", windowed" : "");
+    if (!claimed)
+        log_line("the single-instance lock could not be claimed (error %lu): a second start is not caught",
+                 (unsigned long)claim_error);
+    if (!have_folder) log_line("the program's own folder could not be read: its files are kept in the working folder");
 
     WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, loop_window_event, app};
     uint32_t error = 0;
@@ -105,10 +114,15 @@ int app_main(const char* command_line) {
 
     loop_log_summary(app, "at the end");
     if (app->renderer) atlas_log_line(app->renderer);
+    // The threads end first: the pad reader, the scan (its cache write waits for the next start)
+    // and a link still being handed over, given a moment.
     if (app->loop) input_shutdown(&app->loop->input);
+    stop_scan(app);
+    if (!launch_shutdown(LINK_WAIT_MS)) log_text("a store link is still being opened at the end");
     timer_resolution_end();
     log_text("closed");
     renderer_release(app->window, app->renderer);
-    // The other threads are not joined: nothing is left to save, every change was written when made.
+    // A thread that could not be stopped (a pad read, the shell) ends with the process: the entry
+    // point ends it without the static destructors, the log's lock among them.
     return 0;
 }

@@ -54,7 +54,8 @@ struct LoopState {
     InputViewport viewport;
 };
 
-// Start-up step 18: the loop's state and the frame-pacing timer (run_loop does it when skipped).
+// Makes the loop's state (input, the frame-pacing timer, the first-frame flags) once, before the
+// window is shown, so that its first messages find it; run_loop makes it when start-up did not.
 void loop_prepare(AppState* app);
 // The window procedure's handler; context is the AppState. Start-up passes it to window_create.
 void loop_window_event(const WindowEvent* e, void* context);

@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 static const char* const SOUND_NAMES[SOUND_COUNT] = {"move",   "shelf", "select", "back",
                                                      "toggle", "start", "edge"};
@@ -118,7 +119,11 @@ int load_sounds(const char* assets_dir, bool mute) {
     int loaded = 0;
     for (int i = 0; i < SOUND_COUNT; ++i) {
         char path[400];
-        snprintf(path, sizeof path, "%s/sounds/%s.wav", assets_dir, SOUND_NAMES[i]);
+        Appender a = appender(path, sizeof path);
+        if (!append_format(&a, "%s/sounds/%s.wav", assets_dir, SOUND_NAMES[i])) {
+            log_line("sound %s not loaded: the assets folder's path is too long", SOUND_NAMES[i]);
+            continue;
+        }
         if (load_one(path, SOUND_NAMES[i], &sounds.entries[i])) loaded++;
     }
     log_line("sounds: %d of %d loaded%s", loaded, (int)SOUND_COUNT, mute ? ", muted" : "");

@@ -9,6 +9,7 @@
 #include "library/model.h"
 #include "library/scan.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 static const char CACHE_MAGIC[4] = {'S', 'B', 'C', '2'};
 
@@ -57,14 +58,16 @@ bool write_library_cache(const char* path, const Game* stores, int store_count, 
     ok = ok && file_flush_to_disk(f, &error);
     bool closed = fclose(f) == 0;
     if (ok && !closed) error = last_file_error();
-    if (ok && closed && replace_file(part, path, &error)) {
+    Result r = (!ok || !closed) ? (error ? result_os(error) : result_sofa(SOFA_WRITE_FAILED))
+               : replace_file(part, path, &error) ? result_ok()
+                                                  : result_os(error);
+    if (r) {
         log_line("library.cache written: %d store game(s), %d folder game(s)", store_count, folder_count);
         return true;
     }
     delete_file(part);
-    log_line("library.cache not written (%s, error %u); the old one stays",
-             !ok ? "a write failed" : !closed ? "it could not be closed" : "it could not replace the old one",
-             (unsigned)error);
+    char why[80];
+    log_line("library.cache not written (%s); the old one stays", result_text(r, why, sizeof why));
     return false;
 }
 
@@ -137,8 +140,9 @@ static bool read_cache_file(Model* app, const char* path) {
 bool read_library_cache(Model* app) {
     Library* lib = &app->library;
     if (!lib->games) return false;
-    snprintf(app->scan.cache_path, sizeof app->scan.cache_path, "%s/library.cache", app->paths.data_dir);
-    if (read_cache_file(app, app->scan.cache_path)) return true;
+    if (path_join(app->scan.cache_path, sizeof app->scan.cache_path, app->paths.data_dir, "library.cache") &&
+        read_cache_file(app, app->scan.cache_path))
+        return true;
     lib->count = lib->store_count = lib->folder_count = 0;
     return false;
 }

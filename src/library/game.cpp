@@ -6,6 +6,7 @@
 
 #include "emulation/systems.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 // ---- store kinds ------------------------------------------------------------------------------
 
@@ -48,11 +49,7 @@ void copy_text(char* out, size_t width, const char* src) {
     out[n] = 0;
 }
 
-static char fold(char c) {
-    if (c == '\\') return '/';
-    if (c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
-    return c;
-}
+static char fold(char c) { return c == '\\' ? '/' : ascii_lower(c); }
 
 bool same_path(const char* a, const char* b) {
     while (*a && *b && fold(*a) == fold(*b)) a++, b++;

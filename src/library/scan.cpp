@@ -12,6 +12,7 @@
 #include "library/cache.h"
 #include "library/model.h"
 #include "library/steam.h"
+#include "platform/text.h"
 #include "state/marks.h"
 
 enum { LOGGED_FOLDER_GAMES = 40 };
@@ -33,9 +34,8 @@ void set_folder_scan(FolderScan scan) { g_folder_scan = scan; }
 // ---- reading the stores ---------------------------------------------------------------------------
 
 static void append_text(char* out, size_t width, const char* format, const char* label, int count) {
-    size_t used = strlen(out);
-    if (used + 1 >= width) return;
-    snprintf(out + used, width - used, format, label, count);
+    Appender a = appender_after(out, width);
+    append_format(&a, format, label, count);
 }
 
 int scan_stores(Game* list, int max, char* summary, size_t width) {
@@ -77,6 +77,7 @@ static void scan_thread(void* argument) {
         COPY_FIELD(scan->stores_text_new, stores_text);
         scan->stores_ready = true;
     }
+    if (scan->stop.load()) return;
 
     char folders_text[FOLDERS_TEXT_WIDTH] = "your folders: none chosen";
     int folders = 0;
@@ -87,6 +88,7 @@ static void scan_thread(void* argument) {
         if (folders > MAX_GAMES) folders = MAX_GAMES;
     }
 
+    if (scan->stop.load()) return;
     uint64_t hash = library_hash(lib->store_scan, stores, lib->folder_scan, folders);
     if (hash != scan->cache_hash) {
         write_library_cache(scan->cache_path, lib->store_scan, stores, lib->folder_scan, folders, hash);
@@ -116,8 +118,11 @@ void start_scan(Model* app) {
         return;
     }
     scan->scan_settings = app->settings;
-    snprintf(scan->discs_folder, sizeof scan->discs_folder, "%s/discs", app->paths.data_dir);
-    snprintf(scan->cache_path, sizeof scan->cache_path, "%s/library.cache", app->paths.data_dir);
+    if (!path_join(scan->discs_folder, sizeof scan->discs_folder, app->paths.data_dir, "discs") ||
+        !path_join(scan->cache_path, sizeof scan->cache_path, app->paths.data_dir, "library.cache")) {
+        log_line("the library scan was not started: the data folder's path is too long");
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(lib->lock);
         scan->stores_ready = false;
@@ -250,11 +255,11 @@ void compose_status_text(Model* app) {
 // ---- the merge ----------------------------------------------------------------------------------
 
 struct PictureEntry {
-    char store[12];
-    char id[96];
-    char backdrop[400];
-    char cover[400];
-    char logo[400];
+    char store[sizeof(Game::store)];
+    char id[sizeof(Game::id)];
+    char backdrop[sizeof(Game::backdrop_path)];
+    char cover[sizeof(Game::cover_path)];
+    char logo[sizeof(Game::logo_path)];
 };
 
 struct PictureTable {
@@ -263,12 +268,7 @@ struct PictureTable {
     int count;
 };
 
-static uint32_t slot_of(const char* store, const char* id) {
-    uint32_t h = 0x811C9DC5u;
-    for (const char* p = store; *p; p++) h = (h ^ (unsigned char)*p) * 16777619u;
-    for (const char* p = id; *p; p++) h = (h ^ (unsigned char)*p) * 16777619u;
-    return h & (PICTURE_SLOTS - 1);
-}
+static uint32_t slot_of(const char* store, const char* id) { return key_hash(store, id) & (PICTURE_SLOTS - 1); }
 
 // Room for every game shown, kept between merges: a fresh 4 MB block would fault in its pages
 // on every merge.
@@ -353,9 +353,8 @@ bool library_startup(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
     const char* data = app->paths.data_dir;
-    char path[340];
-
-    snprintf(path, sizeof path, "%s/settings.txt", data);
+    char path[sizeof app->paths.data_dir + 16];
+    if (!path_join(path, sizeof path, data, "settings.txt")) log_line("settings.txt not read: the data folder's path is too long");
     app->first_run = !load_settings(&app->settings, path);
     load_play_times(&app->play_times, data);
     load_marks(&app->marks, data);
@@ -380,11 +379,20 @@ bool library_startup(Model* app) {
     return true;
 }
 
+void stop_scan(Model* app) {
+    LibraryScan* scan = &app->scan;
+    scan->scan_again = false;
+    if (!scan->scanning) return;
+    scan->stop.store(true);
+    thread_join(&scan->scan_thread);
+    scan->scanning = false;
+    scan->stop.store(false);
+}
+
 void library_shutdown(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
-    if (scan->scanning) thread_join(&scan->scan_thread);
-    scan->scanning = false;
+    stop_scan(app);
     free(lib->games);
     free(lib->folder_games);
     free(lib->store_scan);

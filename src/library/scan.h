@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "library/game.h"
 #include "platform/platform.h"
 #include "state/settings.h"
@@ -49,6 +51,7 @@ struct LibraryScan {
     // "N new games found." waiting for the notices to show it; empty when none.
     char pending_notice[NOTICE_TEXT_WIDTH];
     int scans_started;  // in this run
+    std::atomic<bool> stop;  // asked by stop_scan: the thread ends at its next step
     void* picture_entries;  // the merge's table of picture paths, made once and kept
 };
 
@@ -67,7 +70,10 @@ void set_folder_scan(FolderScan scan);
 // shown at once, reported as a replaced list), then the first scan. False when the shown list could not be allocated: there is
 // no library at all.
 bool library_startup(Model* model);
-// Tests and tools: waits for a running scan and frees the lists.
+// The end: a running scan is asked to stop at its next step (between the stores and the folders,
+// before writing library.cache) and waited for. Nothing is lost: the next start reads again.
+void stop_scan(Model* model);
+// Tests and tools: stops a running scan and frees the lists.
 void library_shutdown(Model* model);
 
 // ---- scanning ------------------------------------------------------------------------------

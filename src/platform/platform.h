@@ -10,6 +10,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "platform/result.h"
+
 // ---------------------------------------------------------------------------------------------
 // Results
 
@@ -80,8 +82,8 @@ bool remove_folder(const char* path);  // [both] an empty folder
 bool file_set_modified(const char* path, int64_t seconds);
 
 // [one] Write a file whole through "%s.part" and a replacing move; on any failure the part file
-// is removed, the old file stays, and false is returned with the OS error code.
-bool write_file_whole(const char* path, const void* data, size_t size, uint32_t* os_error);
+// is removed, the old file stays, and the result says why (the OS's code for the move).
+Result write_file_whole(const char* path, const void* data, size_t size);
 
 // [both] The folder of the running program, forward slashes, no trailing slash.
 bool program_folder(char* out, size_t width);

@@ -1,4 +1,5 @@
 // Platform operations written once over the per-OS primitives.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -40,14 +41,13 @@ double hires_seconds() {
     return (double)hires_counter() / (double)hires_frequency();
 }
 
-bool write_file_whole(const char* path, const void* data, size_t size, uint32_t* os_error) {
-    if (os_error) *os_error = 0;
+Result write_file_whole(const char* path, const void* data, size_t size) {
     size_t n = strlen(path);
     char* part = (char*)malloc(n + 6);
-    if (!part) return false;
+    if (!part) return result_sofa(SOFA_OUT_OF_MEMORY);
     memcpy(part, path, n);
     memcpy(part + n, ".part", 6);
-    bool ok = false;
+    Result r = result_sofa(SOFA_PART_NOT_MADE);
     uint32_t error = 0;
     clear_file_error();
     FILE* f = open_file(part, "wb");
@@ -58,13 +58,33 @@ bool write_file_whole(const char* path, const void* data, size_t size, uint32_t*
         bool flushed = written && file_flush_to_disk(f, &error);
         bool closed = fclose(f) == 0;
         if (written && flushed && !closed) error = last_file_error();
-        ok = written && flushed && closed && replace_file(part, path, &error);
-        if (!ok) delete_file(part);
-    } else {
-        error = last_file_error();
-        if (!error) error = 2;  // the part file could not be created
+        if (!written || !flushed || !closed)
+            r = error ? result_os(error) : result_sofa(SOFA_WRITE_FAILED);
+        else
+            r = replace_file(part, path, &error) ? result_ok() : result_os(error);
+        if (!r) delete_file(part);
     }
-    if (os_error) *os_error = error;
     free(part);
-    return ok;
+    return r;
+}
+
+const char* result_text(Result r, char* out, size_t width) {
+    static const char* const REASONS[SOFA_REASON_COUNT] = {
+        "no reason given",
+        "it is too long",
+        "its path holds a double quote",
+        "out of memory",
+        "its part file could not be made",
+        "a write failed",
+        "this system has no such operation",
+        "it could not be read at start, so it is left as it is",
+    };
+    if (!width) return out;
+    if (r.kind == RESULT_OK)
+        snprintf(out, width, "done");
+    else if (r.kind == RESULT_OS)
+        snprintf(out, width, "error %lu", (unsigned long)r.os_error);
+    else
+        snprintf(out, width, "%s", r.reason < SOFA_REASON_COUNT ? REASONS[r.reason] : "no reason given");
+    return out;
 }

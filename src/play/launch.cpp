@@ -7,14 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "core/log.h"
 #include "core/sound.h"
-
-// Windows system error codes, also used for our own refusals so that every failure reads alike.
-enum : unsigned long {
-    ERROR_CODE_INVALID_NAME = 123,   // a program path with a double quote can't be quoted
-    ERROR_CODE_TOO_LONG = 206,       // cut, the command line would run something else
-};
+#include "platform/text.h"
 
 enum { SCHEME_WIDTH = 64, BATTLE_NET_WAIT = 60 };
 
@@ -33,25 +30,10 @@ struct PendingProgram {
 };
 static PendingProgram pending;
 
+// Link threads still inside the shell; the end waits a moment for them.
+static std::atomic<int> g_openers;
+
 // ---- small helpers ----------------------------------------------------------------------------
-
-static bool same_ascii_nocase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++) {
-        char x = (*a >= 'A' && *a <= 'Z') ? (char)(*a + 32) : *a;
-        char y = (*b >= 'A' && *b <= 'Z') ? (char)(*b + 32) : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
-static bool starts_with_nocase(const char* s, const char* prefix) {
-    size_t n = strlen(prefix);
-    char head[64];
-    if (n >= sizeof head || strlen(s) < n) return false;
-    memcpy(head, s, n);
-    head[n] = 0;
-    return same_ascii_nocase(head, prefix);
-}
 
 // A copy of outside text that is safe to put on one log line.
 static void printable(const char* in, char* out, size_t width) {
@@ -203,14 +185,18 @@ bool run_program(const char* program, const char* arguments, const char* folder,
                  size_t width) {
     char line[LAUNCH_COMMAND_WIDTH];
     char dir[LAUNCH_FOLDER_WIDTH];
-    unsigned long refused = 0;
+    Result refused = result_ok();
     if (!build_command_line(program, arguments, line, sizeof line))
-        refused = strchr(program, '"') ? ERROR_CODE_INVALID_NAME : ERROR_CODE_TOO_LONG;
+        refused = result_sofa(strchr(program, '"') ? SOFA_QUOTE_IN_PATH : SOFA_TOO_LONG);
     int n = snprintf(dir, sizeof dir, "%s", folder && folder[0] ? folder : ".");
-    if (!refused && (n < 0 || (size_t)n >= sizeof dir)) refused = ERROR_CODE_TOO_LONG;
-    if (refused) {
-        snprintf(message, width, "Windows couldn't start it (error %lu).", refused);
-        log_line("run %s: failed %lu", program, refused);
+    if (refused && (n < 0 || (size_t)n >= sizeof dir)) refused = result_sofa(SOFA_TOO_LONG);
+    if (!refused) {
+        // Cut, the command line or folder would name something else; a quote can't be quoted.
+        snprintf(message, width, "%s", refused.reason == SOFA_QUOTE_IN_PATH
+                                             ? "Sofabay won't start a program whose path holds a double quote."
+                                             : "Sofabay won't start it: its command line or folder is too long.");
+        char why[80];
+        log_line("run %s: refused, %s", program, result_text(refused, why, sizeof why));
         return false;
     }
     if (cmd_would_act_on(program, arguments)) {
@@ -259,6 +245,7 @@ static void open_link_thread(void* argument) {
     printable(link, shown, sizeof shown);
     log_line("open %s: %d", shown, result);
     free(link);
+    g_openers.fetch_sub(1);
 }
 
 bool open_link(const char* link, char* message, size_t width) {
@@ -272,7 +259,7 @@ bool open_link(const char* link, char* message, size_t width) {
         memcpy(scheme, link, (size_t)(colon - link));
         scheme[colon - link] = 0;
     }
-    bool xbox = starts_with_nocase(link, XBOX_APPS_PREFIX);
+    bool xbox = starts_with_ascii_nocase(link, XBOX_APPS_PREFIX);
     bool store = false;
     for (const char* s : STORE_SCHEMES) store = store || same_ascii_nocase(scheme, s);
     if (!xbox && !store) {
@@ -299,9 +286,11 @@ bool open_link(const char* link, char* message, size_t width) {
     Thread opener = {nullptr};
     if (copy) {
         memcpy(copy, link, n + 1);
+        g_openers.fetch_add(1);
         opener = thread_start(open_link_thread, copy, 0, nullptr);
     }
     if (!opener.handle) {
+        if (copy) g_openers.fetch_sub(1);
         free(copy);
         snprintf(message, width, "Windows couldn't open it.");
         return false;
@@ -311,6 +300,12 @@ bool open_link(const char* link, char* message, size_t width) {
 }
 
 // ---- starting a game --------------------------------------------------------------------------
+
+bool launch_shutdown(int wait_ms) {
+    for (int waited = 0; g_openers.load() > 0 && waited < wait_ms; waited += 10) sleep_ms(10);
+    drop_pending();
+    return g_openers.load() == 0;
+}
 
 void launch_reset(LaunchState* launch) {
     memset(launch, 0, sizeof *launch);

@@ -58,6 +58,8 @@ struct LaunchChoices {
 };
 
 void launch_reset(LaunchState* launch);  // nothing launched, no retry
+// The end: waits up to wait_ms for links still being handed to their store; true when none is left.
+bool launch_shutdown(int wait_ms);
 
 // Starts games[index] the way its record says and fills the launch status. from_shelf is the
 // focused cover's rectangle as the home screen draws it when the launch comes from the current

@@ -129,7 +129,11 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     } else if (in->button_x && focus_game >= 0) {
         const Game* g = home_game_at(app, focus_game);
         bool was = s->is_favourite[focus_game] != 0;
-        if (g && toggle_mark(&app->marks, 'f', g, !was)) {
+        Result saved = result_ok();
+        if (g && !toggle_mark(&app->marks, 'f', g, !was, &saved) && !saved) {
+            play_sound_if_on(app->settings.sounds, SOUND_EDGE);
+            show_notice(app, "Favourites couldn't be saved.", now);
+        } else if (g && saved) {
             h->favourite_anim_game = focus_game;
             h->favourite_anim_at = now;
             h->favourite_anim_added = !was;

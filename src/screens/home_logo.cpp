@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -53,7 +54,11 @@ bool home_logo_load(HomeLogo* logo, Renderer* r, const char* assets_dir) {
     logo->tried = true;
     if (!r) return false;
     char path[400];
-    snprintf(path, sizeof path, "%s/images/logo.png", assets_dir);
+    Appender a = appender(path, sizeof path);
+    if (!append_format(&a, "%s/images/logo.png", assets_dir)) {
+        log_line("logo: the assets folder's path is too long");
+        return false;
+    }
     FileText file = read_whole_file(path);
     if (!file.data) {
         log_line("logo: %s can't be read", path);

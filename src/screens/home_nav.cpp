@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+#include "platform/text.h"
+
 // ---- navigation ---------------------------------------------------------------------------------
 
 void home_motion_reset(HomeMotion* m) {
@@ -198,14 +200,7 @@ static const uint32_t PLACEHOLDER_COLOURS[6] = {
     0xff3028c4u, 0xffff863au, 0xfff0c94cu, 0xff5aa046u, 0xffdc5a96u, 0xff288ce6u,
 };
 
-uint32_t placeholder_colour(const char* id) {
-    uint32_t h = 0x811c9dc5u;
-    for (const unsigned char* p = (const unsigned char*)(id ? id : ""); *p; p++) {
-        h ^= *p;
-        h *= 16777619u;
-    }
-    return PLACEHOLDER_COLOURS[h % 6u];
-}
+uint32_t placeholder_colour(const char* id) { return PLACEHOLDER_COLOURS[key_hash("", id ? id : "") % 6u]; }
 
 uint32_t darken_third(uint32_t c) {
     uint32_t r = (c & 0xff) / 3, g = ((c >> 8) & 0xff) / 3, b = ((c >> 16) & 0xff) / 3;

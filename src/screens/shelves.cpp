@@ -12,6 +12,7 @@
 #include "core/sound.h"
 #include "library/scan.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "state/marks.h"
 
 enum {
@@ -48,7 +49,7 @@ int art_found_count() { return g_details.found_count ? g_details.found_count(g_d
 
 // ---- order --------------------------------------------------------------------------------------
 
-static unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c; }
+static unsigned char fold(unsigned char c) { return (unsigned char)ascii_lower((char)c); }
 
 static const char* skip_the(const char* s) {
     if (fold((unsigned char)s[0]) == 't' && fold((unsigned char)s[1]) == 'h' && fold((unsigned char)s[2]) == 'e' &&

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "library/game.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "state/saved_text.h"
 
 enum { MARKS_LINE = 399, PLAYTIME_LINE = 199 };  // the longest line kept, in bytes
@@ -24,18 +25,11 @@ static void copy_clean(char* out, size_t width, const char* src) {
 
 static bool id_fits_a_line(const char* id) { return !strpbrk(id, "\t\n"); }
 
-static bool write_whole(const char* path, const char* data, size_t size, const char* what) {
-    uint32_t error = 0;
-    if (write_file_whole(path, data, size, &error)) return true;
-    log_line("%s not written to %s (error %u); the old file stays", what, path, (unsigned)error);
-    return false;
-}
-
-static uint32_t key_hash(const char* store, const char* id) {
-    uint32_t h = 0x811C9DC5u;
-    for (const char* p = store; *p; p++) h = (h ^ (unsigned char)*p) * 16777619u;
-    for (const char* p = id; *p; p++) h = (h ^ (unsigned char)*p) * 16777619u;
-    return h;
+static Result write_whole(const char* path, const char* data, size_t size, const char* what) {
+    Result r = write_file_whole(path, data, size);
+    char why[80];
+    if (!r) log_line("%s not written to %s (%s); the old file stays", what, path, result_text(r, why, sizeof why));
+    return r;
 }
 
 // ---- marks --------------------------------------------------------------------------------------
@@ -70,7 +64,7 @@ static void read_mark_line(char* line, void* context) {
         text2 = strchr(text, '\t');
         if (text2) *text2++ = 0;
     }
-    if (!store[0] || !id[0] || strlen(store) >= 12 || strlen(id) >= 96) return;
+    if (!store[0] || !id[0] || strlen(store) >= sizeof(Mark::store) || strlen(id) >= sizeof(Mark::id)) return;
     // A repeated line would make one press seem to do nothing: the first wins, the rest go at the next save.
     if (find_mark(marks, line[0], store, id) >= 0) {
         log_line("marks.txt: a second '%c' mark for %s %s is passed over", line[0], store, id);
@@ -90,35 +84,48 @@ void load_marks(Marks* marks, const char* data_dir) {
     marks->count = 0;
     memset(marks->slots, 0, sizeof marks->slots);
     COPY_FIELD(marks->data_dir, data_dir);
-    snprintf(marks->path, sizeof marks->path, "%s/marks.txt", data_dir);
+    marks->left_alone = false;
+    marks->save_refused = false;
+    if (!path_join(marks->path, sizeof marks->path, data_dir, "marks.txt")) return;
     marks->left_alone = read_saved_lines(marks->path, MARKS_LINE, read_mark_line, marks, "marks.txt") ==
                         SAVED_FILE_UNREADABLE;
-    marks->save_refused = false;
 }
 
-bool save_marks(Marks* marks) {
+static Result write_marks(Marks* marks) {
     if (marks->left_alone) {
         log_save_refused("marks", marks->path);
         marks->save_refused = true;
-        return false;
+        return result_sofa(SOFA_LEFT_ALONE);
     }
     // A full line holds five separators besides its texts: one byte more than a Mark.
     size_t room = (size_t)marks->count * (sizeof(Mark) + 8) + 1;
     char* text = (char*)malloc(room);
     if (!text) {
         log_line("marks not written to %s: out of memory; the old file stays", marks->path);
-        return false;
+        return result_sofa(SOFA_OUT_OF_MEMORY);
     }
-    size_t size = 0;
+    Appender a = appender(text, room);
     for (int i = 0; i < marks->count; i++) {
         const Mark* m = &marks->marks[i];
-        int n = snprintf(text + size, room - size, "%c\t%s\t%s\t%s%s%s\n", m->kind, m->store, m->id,
-                         m->text, m->text2[0] ? "\t" : "", m->text2);
-        if (n > 0) size += (size_t)n;
+        append_format(&a, "%c\t%s\t%s\t%s%s%s\n", m->kind, m->store, m->id, m->text, m->text2[0] ? "\t" : "",
+                      m->text2);
     }
-    bool ok = write_whole(marks->path, text, size, "marks");
+    if (a.cut) {
+        log_line("marks not written to %s: a line did not fit; the old file stays", marks->path);
+        free(text);
+        return result_sofa(SOFA_TOO_LONG);
+    }
+    Result r = write_whole(marks->path, text, a.used, "marks");
     free(text);
-    return ok;
+    return r;
+}
+
+bool save_marks(Marks* marks) { return (bool)write_marks(marks); }
+
+// A marks.txt left alone because it could not be read keeps the run's changes in memory (the
+// frame tells the user once); any other failed save undoes the change.
+static Result kept_in_memory(Result r) {
+    return r.kind == RESULT_SOFA && r.reason == SOFA_LEFT_ALONE ? result_ok() : r;
 }
 
 int find_mark(const Marks* marks, char kind, const char* store, const char* id) {
@@ -150,21 +157,35 @@ static Mark* append_mark(Marks* marks, char kind, const Game* game) {
     return m;
 }
 
-bool toggle_mark(Marks* marks, char kind, const Game* game, bool on) {
+// Puts a removed mark back where it was, after its removal could not be saved.
+static void restore_mark_at(Marks* marks, int index, const Mark* mark) {
+    memmove(&marks->marks[index + 1], &marks->marks[index], (size_t)(marks->count - index) * sizeof(Mark));
+    marks->marks[index] = *mark;
+    marks->count++;
+    reindex_marks(marks);
+}
+
+bool toggle_mark(Marks* marks, char kind, const Game* game, bool on, Result* saved) {
+    if (saved) *saved = result_ok();
     int index = find_mark(marks, kind, game->store, game->id);
+    Result r = result_ok();
     if (!on) {
-        if (index >= 0) {
-            remove_mark_at(marks, index);
-            save_marks(marks);
-        }
-        return true;
+        if (index < 0) return true;
+        Mark removed = marks->marks[index];
+        remove_mark_at(marks, index);
+        r = kept_in_memory(write_marks(marks));
+        if (!r) restore_mark_at(marks, index, &removed);
+    } else {
+        if (index >= 0) return true;
+        Mark* m = append_mark(marks, kind, game);
+        if (!m) return false;
+        copy_clean(m->text, sizeof m->text, game->name);
+        r = kept_in_memory(write_marks(marks));
+        if (!r) remove_mark_at(marks, marks->count - 1);
     }
-    if (index >= 0) return true;
-    Mark* m = append_mark(marks, kind, game);
-    if (!m) return false;
-    copy_clean(m->text, sizeof m->text, game->name);
-    save_marks(marks);
-    return true;
+    // What is shown stays what marks.txt holds, but for a file left alone this run.
+    if (saved) *saved = r;
+    return (bool)r;
 }
 
 bool set_mark(Marks* marks, char kind, const Game* game, const char* text, const char* text2) {
@@ -216,8 +237,8 @@ static void read_play_line(char* line, void* context) {
     // number too large is refused below rather than wrapped).
     char* p0 = line + strspn(line, " \t\r\n\v\f");
     size_t id_length = strcspn(p0, " \t\r\n\v\f");
-    if (id_length == 0 || id_length > 95) return;
-    char id[96];
+    if (id_length == 0 || id_length >= sizeof(PlayTime::id)) return;
+    char id[sizeof(PlayTime::id)];
     memcpy(id, p0, id_length);
     id[id_length] = 0;
     char* end = nullptr;
@@ -240,10 +261,11 @@ static void read_play_line(char* line, void* context) {
 void load_play_times(PlayTimes* times, const char* data_dir) {
     times->count = 0;
     memset(times->slots, 0, sizeof times->slots);
-    snprintf(times->path, sizeof times->path, "%s/playtime.txt", data_dir);
+    times->left_alone = false;
+    times->save_refused = false;
+    if (!path_join(times->path, sizeof times->path, data_dir, "playtime.txt")) return;
     times->left_alone = read_saved_lines(times->path, PLAYTIME_LINE, read_play_line, times, "playtime.txt") ==
                         SAVED_FILE_UNREADABLE;
-    times->save_refused = false;
 }
 
 bool save_play_times(PlayTimes* times) {
@@ -258,14 +280,13 @@ bool save_play_times(PlayTimes* times) {
         log_line("play time not written to %s: out of memory; the old file stays", times->path);
         return false;
     }
-    size_t size = 0;
+    Appender a = appender(text, room);
     for (int i = 0; i < times->count; i++) {
         const PlayTime* p = &times->entries[i];
-        int n = snprintf(text + size, room - size, "%s %d %lld\n", p->id, (int)p->minutes,
-                         (long long)p->last_played);
-        if (n > 0) size += (size_t)n;
+        append_format(&a, "%s %d %lld\n", p->id, (int)p->minutes, (long long)p->last_played);
     }
-    bool ok = write_whole(times->path, text, size, "play time");
+    bool ok = !a.cut && (bool)write_whole(times->path, text, a.used, "play time");
+    if (a.cut) log_line("play time not written to %s: a line did not fit; the old file stays", times->path);
     free(text);
     return ok;
 }
@@ -276,7 +297,7 @@ int find_play_time(PlayTimes* times, const char* id, bool create) {
         if (strcmp(times->entries[times->slots[slot] - 1].id, id) == 0) return times->slots[slot] - 1;
     // An id with white space could not be read back from the file.
     if (!create || times->count >= MAX_PLAY_TIMES || !id[0] || strpbrk(id, " \t\r\n") ||
-        strlen(id) > 95)
+        strlen(id) >= sizeof(PlayTime::id))
         return -1;
     PlayTime* p = &times->entries[times->count];
     memset(p, 0, sizeof *p);

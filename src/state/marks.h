@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "platform/result.h"
+
 struct Game;
 
 enum {
@@ -57,9 +59,11 @@ void load_marks(Marks* marks, const char* data_dir);
 // (and save_refused set) when the file could not be read at start.
 bool save_marks(Marks* marks);
 int find_mark(const Marks* marks, char kind, const char* store, const char* id);
-// Sets or clears a favourite or hidden mark; false when it can't be added (full, or an id
-// holding a tab or line feed).
-bool toggle_mark(Marks* marks, char kind, const Game* game, bool on);
+// Sets or clears a favourite or hidden mark and saves marks.txt; false when it can't be added
+// (full, or an id holding a tab or line feed) or when the save failed, which undoes the change
+// and says why in *saved (left ok for a refusal). With marks.txt left alone (unreadable at
+// start) the change is kept in memory and save_refused is set.
+bool toggle_mark(Marks* marks, char kind, const Game* game, bool on, Result* saved = nullptr);
 // Sets, changes or (with an empty text) clears a name or cover mark.
 bool set_mark(Marks* marks, char kind, const Game* game, const char* text, const char* text2);
 // Puts the game's name and cover marks into its record.

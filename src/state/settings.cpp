@@ -9,18 +9,14 @@
 #include "core/log.h"
 #include "library/game.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "state/saved_text.h"
 
 enum { SETTINGS_LINE = 1799 };  // the longest line kept, in bytes
 
 // ---- small text helpers -------------------------------------------------------------------------
 
-static char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-
-static bool same_name(const char* a, const char* b) {
-    while (*a && lower(*a) == lower(*b)) a++, b++;
-    return lower(*a) == lower(*b);
-}
+static bool same_name(const char* a, const char* b) { return same_ascii_nocase(a, b); }
 
 // A choice names emulator E when it equals E (any case) or starts with E and ':' (same case).
 static bool choice_names(const char* choice, const char* emulator) {
@@ -216,11 +212,14 @@ bool save_settings(Settings* s, const char* path) {
         put_text(&out, "\n");
     }
     bool ok = false;
-    uint32_t error = 0;
-    if (out.failed)
+    if (out.failed) {
         log_line("settings not written to %s: out of memory; the old file stays", path);
-    else if (!(ok = write_file_whole(path, out.data, out.size, &error)))
-        log_line("settings not written to %s (error %u); the old file stays", path, (unsigned)error);
+    } else {
+        Result r = write_file_whole(path, out.data, out.size);
+        char why[80];
+        ok = (bool)r;
+        if (!ok) log_line("settings not written to %s (%s); the old file stays", path, result_text(r, why, sizeof why));
+    }
     free(out.data);
     return ok;
 }
@@ -241,7 +240,7 @@ static void remove_path(char (*list)[SETTINGS_PATH_WIDTH], int* count, int index
     (*count)--;
 }
 
-void remove_folder(Settings* s, int index) { remove_path(s->folders, &s->folder_count, index); }
+void settings_remove_folder(Settings* s, int index) { remove_path(s->folders, &s->folder_count, index); }
 void remove_single_game(Settings* s, int index) {
     remove_path(s->single_games, &s->single_game_count, index);
 }

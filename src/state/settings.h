@@ -63,7 +63,7 @@ bool load_settings(Settings* settings, const char* path);
 bool save_settings(Settings* settings, const char* path);
 
 bool add_folder(Settings* settings, const char* path);
-void remove_folder(Settings* settings, int index);
+void settings_remove_folder(Settings* settings, int index);
 bool add_single_game(Settings* settings, const char* path);
 void remove_single_game(Settings* settings, int index);
 

@@ -293,6 +293,19 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     EXPECT_STREQ(lib->games[focus].name, "Amber Road");
 }
 
+TEST_F(Scan, AScanStoppedAtOnceEndsWithItsThreadAndLosesNothing) {
+    start();
+    ASSERT_TRUE(app->scan.scanning);
+    stop_scan(app.get());  // as the launcher does when it quits right after starting
+    EXPECT_FALSE(app->scan.scanning);
+    frame_poll_library(app.get());  // nothing half-taken is left to take
+    EXPECT_FALSE(app->scan.scanning);
+    stop();
+    start();  // the next start reads the stores again
+    wait();
+    EXPECT_EQ(app->library.count, 2);
+}
+
 TEST_F(Scan, TheStoresSummaryNamesEpicEvenWithNoEpicGames) {
     env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
     static const StoreScannerEntry table[] = {{"Xbox", no_games}, {"GOG", own_program_store}};

@@ -89,18 +89,28 @@ TEST(Files, InfoMakeFoldersAndTimes) {
 TEST(Files, WriteWholeReplacesAtOnceAndAFailedWriteKeepsTheOldFile) {
     std::string dir = scratch_folder("write-whole");
     std::string path = dir + "/settings.txt";
-    uint32_t error = 0;
-    ASSERT_TRUE(write_file_whole(path.c_str(), "first", 5, &error));
-    ASSERT_TRUE(write_file_whole(path.c_str(), "second", 6, &error));
+    ASSERT_TRUE(write_file_whole(path.c_str(), "first", 5));
+    ASSERT_TRUE(write_file_whole(path.c_str(), "second", 6));
     EXPECT_EQ(read_test_file(path), "second");
     EXPECT_FALSE(path_exists((path + ".part").c_str()));
     // A folder in the way of the part file: the write fails and the old file stays.
     make_folders((path + ".part").c_str());
-    EXPECT_FALSE(write_file_whole(path.c_str(), "third", 5, &error));
+    EXPECT_FALSE(write_file_whole(path.c_str(), "third", 5));
     EXPECT_EQ(read_test_file(path), "second");
-    EXPECT_NE(error, 0u) << "the OS's reason, not 0";
-    EXPECT_FALSE(write_file_whole((dir + "/no/such/folder/x.txt").c_str(), "x", 1, &error));
-    EXPECT_NE(error, 0u);
+    EXPECT_FALSE(write_file_whole((dir + "/no/such/folder/x.txt").c_str(), "x", 1));
+}
+
+TEST(Results, EachKindIsSaidInTheLog) {
+    char out[80];
+    EXPECT_STREQ(result_text(result_ok(), out, sizeof out), "done");
+    EXPECT_STREQ(result_text(result_os(5), out, sizeof out), "error 5");
+    EXPECT_STREQ(result_text(result_sofa(SOFA_TOO_LONG), out, sizeof out), "it is too long");
+    EXPECT_STREQ(result_text(result_sofa((SofaReason)200), out, sizeof out), "no reason given");
+    EXPECT_TRUE(result_ok());
+    EXPECT_FALSE(result_os(0));  // an OS failure without a code is still a failure
+    Result r = write_file_whole((scratch_folder("results") + "/no/such/folder/x.txt").c_str(), "x", 1);
+    EXPECT_EQ(r.kind, RESULT_SOFA);
+    EXPECT_EQ(r.reason, SOFA_PART_NOT_MADE);
 }
 
 // A full disk was logged as "error 0": the reason of the failing write, flush or close is kept.
@@ -108,12 +118,12 @@ TEST(Files, AFullDiskKeepsItsReasonAndTheOldFile) {
 #if defined(SOFA_POSIX)
     std::string dir = scratch_folder("write-full");
     std::string path = dir + "/marks.txt";
-    uint32_t error = 0;
-    ASSERT_TRUE(write_file_whole(path.c_str(), "kept", 4, &error));
+    ASSERT_TRUE(write_file_whole(path.c_str(), "kept", 4));
     // The part file is a way into /dev/full, which takes every write and then fails it.
     ASSERT_EQ(symlink("/dev/full", (path + ".part").c_str()), 0);
-    EXPECT_FALSE(write_file_whole(path.c_str(), "lost", 4, &error));
-    EXPECT_EQ(error, (uint32_t)ENOSPC);
+    Result r = write_file_whole(path.c_str(), "lost", 4);
+    EXPECT_EQ(r.kind, RESULT_OS);
+    EXPECT_EQ(r.os_error, (uint32_t)ENOSPC);
     EXPECT_EQ(read_test_file(path), "kept");
 #else
     GTEST_SKIP() << "no device that fills up on Windows";

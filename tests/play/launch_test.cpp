@@ -108,8 +108,11 @@ TEST(LaunchProgram, FailuresSayWhyAndStartNothing) {
         std::string program, arguments, message, logged;
     } cases[] = {
         {missing, "", "Windows couldn't start it (error 2).", "run " + missing + ": failed 2"},
-        {"C:/x\" C:/evil.exe", "", "Windows couldn't start it (error 123).", "run C:/x\" C:/evil.exe: failed 123"},
-        {SOFA_WRITE_ARGS, long_args, "Windows couldn't start it (error 206).", std::string("run ") + SOFA_WRITE_ARGS + ": failed 206"},
+        // Sofabay's own refusals give their own reason, not a borrowed system error number.
+        {"C:/x\" C:/evil.exe", "", "Sofabay won't start a program whose path holds a double quote.",
+         "run C:/x\" C:/evil.exe: refused, its path holds a double quote"},
+        {SOFA_WRITE_ARGS, long_args, "Sofabay won't start it: its command line or folder is too long.",
+         std::string("run ") + SOFA_WRITE_ARGS + ": refused, it is too long"},
     };
     for (const Case& c : cases) {
         char message[LAUNCH_MESSAGE_WIDTH] = "";

@@ -10,12 +10,16 @@
 #include "core/app.h"
 #include "draw/renderer.h"
 #include "input/input.h"
+#include "platform/platform.h"
 #include "screens/home.h"
 #include "screens/shelves.h"
+#include "state/marks.h"
+#include "support/test_support.h"
 
 struct HomeFixture : ::testing::Test {
     AppState* app = nullptr;
     double now = 1.0;
+    std::string marks_dir;
 
     void make(int games, int played) {
         app = new AppState();
@@ -30,6 +34,8 @@ struct HomeFixture : ::testing::Test {
             if (i < played) g->last_played = 1700000000 + i;
         }
         app->library.count = games;
+        marks_dir = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        load_marks(&app->marks, marks_dir.c_str());
         shelves_init(&app->shelves);
         build_shelves(app, "", "", true);
         frame({});  // the first frame sets the screen up
@@ -204,6 +210,16 @@ TEST_F(HomeFixture, XTogglesTheFocusedGamesFavouriteMark) {
     press("X");
     EXPECT_EQ(app->shelves.is_favourite[game], 0);
     EXPECT_STREQ(app->home.notice_text, "Taken out of Favourites");
+}
+
+TEST_F(HomeFixture, AFavouriteThatCouldNotBeSavedIsShownAsAFailure) {
+    make(12, 0);
+    int game = app->home.focused_game;
+    make_folders((marks_dir + "/marks.txt.part/").c_str());  // a folder in the way of the part file
+    press("X");
+    EXPECT_EQ(app->shelves.is_favourite[game], 0);
+    EXPECT_STREQ(app->home.notice_text, "Favourites couldn't be saved.");
+    EXPECT_EQ(app->marks.count, 0);
 }
 
 TEST_F(HomeFixture, AWheelStepMovesSidewaysOnTheHomeAndUpOrDownOnTheShelvesScreen) {

@@ -115,6 +115,30 @@ TEST(Marks, The1025thMarkAndIdsThatWouldSplitALineAreRefused) {
     EXPECT_EQ(find_mark(back.get(), 'f', "Steam", "1023"), 1023);
 }
 
+TEST(Marks, AToggleThatCouldNotBeSavedIsUndoneAndSaysWhy) {
+    std::string dir = scratch_folder("marks_unsaved");
+    std::unique_ptr<Marks> m(new Marks());
+    load_marks(m.get(), dir.c_str());
+    Game a = make_game("Steam", "1", "A"), b = make_game("Steam", "2", "B");
+    ASSERT_TRUE(toggle_mark(m.get(), 'f', &a, true));
+    ASSERT_TRUE(toggle_mark(m.get(), 'f', &b, true));
+    make_folders((dir + "/marks.txt.part/").c_str());  // a folder in the way of the part file
+    Result saved = result_ok();
+    Game c = make_game("Steam", "3", "C");
+    EXPECT_FALSE(toggle_mark(m.get(), 'f', &c, true, &saved));
+    EXPECT_EQ(saved.kind, RESULT_SOFA);
+    EXPECT_EQ(saved.reason, SOFA_PART_NOT_MADE);
+    EXPECT_EQ(find_mark(m.get(), 'f', "Steam", "3"), -1);
+    EXPECT_FALSE(toggle_mark(m.get(), 'f', &a, false, &saved));
+    EXPECT_EQ(find_mark(m.get(), 'f', "Steam", "1"), 0);  // back in its place
+    EXPECT_EQ(find_mark(m.get(), 'f', "Steam", "2"), 1);
+    EXPECT_EQ(read_test_file(dir + "/marks.txt"), "f\tSteam\t1\tA\nf\tSteam\t2\tB\n");
+    // A refusal is not a failed save.
+    Game bad = make_game("Steam", "a\tb", "Tabbed id");
+    EXPECT_FALSE(toggle_mark(m.get(), 'f', &bad, true, &saved));
+    EXPECT_TRUE(saved);
+}
+
 TEST(Marks, ApplyMarksPutsNameAndCoverIntoTheRecord) {
     std::string dir = scratch_folder("marks_apply");
     std::unique_ptr<Marks> m(new Marks());

@@ -124,7 +124,7 @@ TEST(Settings, CapacitiesAreKept) {
     EXPECT_EQ(s->folder_count, 64);
     EXPECT_STREQ(s->folders[63], "D:/Games/63");
     EXPECT_FALSE(add_folder(s.get(), "D:/Another"));
-    remove_folder(s.get(), 0);
+    settings_remove_folder(s.get(), 0);
     EXPECT_STREQ(s->folders[0], "D:/Games/1");
     EXPECT_FALSE(add_folder(s.get(), "d:\\games\\1\\"));  // already there
     EXPECT_TRUE(add_folder(s.get(), "D:/Another"));
