@@ -2,7 +2,7 @@
 set(SOFA_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -g -O1)
 file(GLOB fuzz_core CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/core/*.cpp ${CMAKE_SOURCE_DIR}/src/library/*.cpp ${CMAKE_SOURCE_DIR}/src/emulation/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/state/*.cpp ${CMAKE_SOURCE_DIR}/src/art/*.cpp ${CMAKE_SOURCE_DIR}/src/screens/shelves.cpp ${CMAKE_SOURCE_DIR}/src/input/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/state/*.cpp ${CMAKE_SOURCE_DIR}/src/art/*.cpp ${CMAKE_SOURCE_DIR}/src/screens/shelves.cpp ${CMAKE_SOURCE_DIR}/src/draw/*.cpp ${CMAKE_SOURCE_DIR}/src/input/*.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/*.cpp)
 find_package(Threads REQUIRED)
 add_library(fuzz_core STATIC ${fuzz_core})

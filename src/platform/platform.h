@@ -77,6 +77,18 @@ bool create_folder(const char* path);  // [both] one folder; its parent must exi
 // [both] Open a file by its UTF-8 path; mode as fopen's (always pass "b": text files use LF).
 FILE* open_file(const char* path, const char* mode);
 
+// [both] Opens a file for reading. When it can't, *missing tells whether it is simply not there
+// (the file or its folder) and *os_error gives the OS error, so that a locked or unreadable file
+// is never mistaken for an absent one.
+FILE* open_file_for_reading(const char* path, bool* missing, uint32_t* os_error);
+// [both] The OS error of the last failed read, write, flush or close of a FILE on this thread
+// (errno, or on win32 the system error the C runtime kept); 0 when none is known.
+uint32_t last_file_error();
+void clear_file_error();  // [both] forgets it, before a run of calls whose failure is asked for
+// [both] Flushes the stream and asks the OS to put the file's bytes on the disk, so that a power
+// cut after a replacing move can't leave an empty or zero-filled file.
+bool file_flush_to_disk(FILE* file, uint32_t* os_error);
+
 // [both] Move `from` over `to`, replacing it, written through to the disk.
 bool replace_file(const char* from, const char* to, uint32_t* os_error);
 bool delete_file(const char* path);  // [both]

@@ -147,6 +147,30 @@ FILE* open_file(const char* path, const char* mode) {
     return fopen(fix_slashes(path).c_str(), mode);
 }
 
+FILE* open_file_for_reading(const char* path, bool* missing, uint32_t* os_error) {
+    FILE* f = fopen(fix_slashes(path).c_str(), "rb");
+    int error = f ? 0 : errno;
+    if (missing) *missing = error == ENOENT || error == ENOTDIR;
+    if (os_error) *os_error = (uint32_t)error;
+    return f;
+}
+
+uint32_t last_file_error() {
+    return (uint32_t)errno;
+}
+
+void clear_file_error() {
+    errno = 0;
+}
+
+bool file_flush_to_disk(FILE* file, uint32_t* os_error) {
+    if (fflush(file) == 0 && fsync(fileno(file)) == 0) return true;
+    // A character device such as /dev/full can't be synced; the flush failing is what counts.
+    if (errno == EINVAL || errno == EROFS) return true;
+    if (os_error) *os_error = (uint32_t)errno;
+    return false;
+}
+
 bool replace_file(const char* from, const char* to, uint32_t* os_error) {
     if (rename(fix_slashes(from).c_str(), fix_slashes(to).c_str()) == 0) {
         // Written through: the folder entry reaches the disk as MOVEFILE_WRITE_THROUGH asks.

@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <mmsystem.h>
 #include <objbase.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #include <stdlib.h>
 #include <string.h>
@@ -139,6 +142,48 @@ bool create_folder(const char* path) {
 
 FILE* open_file(const char* path, const char* mode) {
     return fopen(path, mode);
+}
+
+FILE* open_file_for_reading(const char* path, bool* missing, uint32_t* os_error) {
+    // Shared like read_whole_file, so that only another program's lock stops the read.
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    FILE* f = nullptr;
+    if (h != INVALID_HANDLE_VALUE) {
+        int fd = _open_osfhandle((intptr_t)h, _O_RDONLY | _O_BINARY);
+        if (fd < 0) {
+            error = ERROR_TOO_MANY_OPEN_FILES;
+            CloseHandle(h);
+        } else if (!(f = _fdopen(fd, "rb"))) {
+            error = ERROR_TOO_MANY_OPEN_FILES;
+            _close(fd);
+        }
+    }
+    if (missing) *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (os_error) *os_error = error;
+    return f;
+}
+
+uint32_t last_file_error() {
+    // The C runtime keeps the system's code of its last failed call beside errno.
+    if (_doserrno) return (uint32_t)_doserrno;
+    return errno == ENOSPC ? ERROR_DISK_FULL : (uint32_t)errno;
+}
+
+void clear_file_error() {
+    errno = 0;
+    _doserrno = 0;
+}
+
+bool file_flush_to_disk(FILE* file, uint32_t* os_error) {
+    if (fflush(file) != 0) {
+        if (os_error) *os_error = last_file_error();
+        return false;
+    }
+    if (FlushFileBuffers((HANDLE)_get_osfhandle(_fileno(file)))) return true;
+    if (os_error) *os_error = GetLastError();
+    return false;
 }
 
 bool replace_file(const char* from, const char* to, uint32_t* os_error) {
