@@ -1,7 +1,8 @@
 ; The per-user installer: into %LOCALAPPDATA%\Programs\Sofabay without administrator rights, a
 ; Start-menu shortcut, and an uninstaller in the user's Uninstall key. Made by scripts/release.sh,
 ; which passes VERSION, STAGE (the folder to install), OUT, SIZE_KB and the file lists.
-Unicode true
+; A 64-bit installer for a 64-bit program (and no 32-bit layer needed to run it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
