@@ -19,8 +19,10 @@ LAYERS=(
 ANYWHERE=(core/log.h)
 # Files that the build's targets place in another layer than their folder's: "PATH=FOLDER", PATH
 # without its extension (both the .h and the .cpp), FOLDER the one whose layer it takes.
-PLACED=(core/sound=draw  # sofa_io: the launch plays "start", the screens their moves
-  core/pc=art core/build_settings=platform)  # sofa_model: the menu's PC actions, the update notice
+# core/log (sofa_base) sits just above the platform: any folder may include it, and it only the platform.
+# core/sound sits with draw and input (sofa_io): the launch plays "start", the screens their moves.
+# core/pc and core/build_settings sit in the model (sofa_model): the PC actions and the update notice.
+PLACED=(core/sound=draw core/log=platform core/pc=art core/build_settings=platform)
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SRC=$(cd "${1:-$ROOT/src}" && pwd)

@@ -15,6 +15,7 @@
 #include "input/input.h"
 #include "library/game.h"
 #include "library/scan.h"
+#include "library/stores.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "play/launch.h"
@@ -101,6 +102,7 @@ int app_main(const char* command_line) {
     fonts_start(app->renderer, app->paths.assets_dir, app->fonts);
     if (!env_exists("SOFA_OFFLINE")) update_check_start(&app->update, app->paths.data_dir);
     srand((unsigned)time(nullptr));
+    register_store_scanners();
     bool have_library = frame_start_library(app);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
 

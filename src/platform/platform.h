@@ -152,6 +152,29 @@ bool reg_dword(RegKey key, const char* value, uint32_t* out);
 bool reg_get_string(RegRoot root, const char* path, const char* value, char* out, size_t width);
 bool reg_get_dword(RegRoot root, const char* path, const char* value, uint32_t* out);
 
+// The stores' keys, by their full name "HKLM\\..." or "HKCU\\..." (any other beginning fails),
+// redirected under SOFA_REG_ROOT like reg_open; names and values come back as UTF-8.
+enum { REG_NAME_WIDTH = 160 };
+struct RegName {
+    char text[REG_NAME_WIDTH];
+};
+// The key's sub-key names in enumeration order, leaving out names of REG_NAME_WIDTH bytes or
+// more; at most max. 0 when the key can't be opened, with the reason in os_error (posix:
+// PLAT_NOT_SUPPORTED).
+int reg_subkeys(const char* key_name, RegName* out, int max, uint32_t* os_error);
+// A REG_SZ or REG_EXPAND_SZ value (environment references expanded). True only when it exists,
+// is non-empty and fits in width - 1 bytes; out is emptied otherwise, the reason in os_error.
+bool reg_string(const char* key_name, const char* value, char* out, size_t width, uint32_t* os_error);
+// Several values of one key, read as reg_string reads each, with the key opened once.
+struct RegValueRead {
+    const char* value;
+    char* out;
+    size_t width;
+    bool found;
+};
+// False when the key can't be opened (every read then not found), the reason in os_error.
+bool reg_strings(const char* key_name, RegValueRead* reads, int count, uint32_t* os_error);
+
 // ---------------------------------------------------------------------------------------------
 // Single instance and messages to the user
 

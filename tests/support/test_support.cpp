@@ -119,3 +119,88 @@ Game make_game(const char* store, const char* id, const char* name) {
     COPY_FIELD(g.name, name);
     return g;
 }
+
+// ---- registry fixtures ----------------------------------------------------------------------
+
+static std::string reg_escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+RegFixture::RegFixture(const std::string& root_name) : root(root_name) {
+    text = "Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\Software\\SofabayTests\\" + root + "]\r\n";
+}
+
+RegFixture& RegFixture::key(const std::string& name) {
+    text += "\r\n[HKEY_CURRENT_USER\\Software\\SofabayTests\\" + root + "\\" + name + "]\r\n";
+    return *this;
+}
+
+RegFixture& RegFixture::str(const std::string& value, const std::string& data) {
+    text += "\"" + reg_escape(value) + "\"=\"" + reg_escape(data) + "\"\r\n";
+    return *this;
+}
+
+RegFixture& RegFixture::expand(const std::string& value, const std::string& data) {
+    char hex[8];
+    std::string line = "\"" + reg_escape(value) + "\"=hex(2):";
+    for (size_t i = 0; i <= data.size(); i++) {  // ASCII data, as UTF-16 with its terminator
+        unsigned char c = i < data.size() ? (unsigned char)data[i] : 0;
+        snprintf(hex, sizeof hex, "%02x,00%s", c, i < data.size() ? "," : "");
+        line += hex;
+    }
+    text += line + "\r\n";
+    return *this;
+}
+
+RegFixture& RegFixture::dword(const std::string& value, unsigned data) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "%08x", data);
+    text += "\"" + reg_escape(value) + "\"=dword:" + hex + "\r\n";
+    return *this;
+}
+
+// UTF-8 to UTF-16LE with a byte-order mark (no surrogates needed in fixtures beyond the BMP).
+static std::string utf16_with_bom(const std::string& s) {
+    std::string out("\xFF\xFE", 2);
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        unsigned cp;
+        int n;
+        if (c < 0x80) { cp = c; n = 1; }
+        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
+        else { cp = '?'; n = 1; }
+        for (int k = 1; k < n && i + k < s.size(); k++) cp = (cp << 6) | ((unsigned char)s[i + k] & 0x3F);
+        i += n;
+        out += (char)(cp & 0xFF);
+        out += (char)(cp >> 8);
+    }
+    return out;
+}
+
+bool RegFixture::import() {
+#if defined(SOFA_WIN32)
+    std::string folder = scratch_folder(("reg-" + root).c_str());
+    std::string file = folder + "/fixture.reg";
+    if (!write_test_file(file, utf16_with_bom(text))) return false;
+    for (char& c : file)
+        if (c == '/') c = '\\';
+    std::string command = "\"C:\\windows\\regedit.exe\" /S \"" + file + "\"";
+    ProcessStarted started;
+    uint32_t error = 0, code = 1;
+    if (!process_start(command.c_str(), "C:\\windows", &started, &error)) return false;
+    bool ended = process_wait(started.process, 120000, &code);
+    process_close(&started.process);
+    job_close(&started.job);
+    if (!ended || code != 0) return false;
+    env_set("SOFA_REG_ROOT", ("Software\\SofabayTests\\" + root).c_str());
+    return true;
+#else
+    return false;
+#endif
+}

@@ -24,3 +24,18 @@ std::string lay_steam_fixture(const std::string& dest);
 
 // A zeroed game record with its store, id and name.
 Game make_game(const char* store, const char* id, const char* name);
+
+// A registry fixture laid under HKEY_CURRENT_USER\Software\SofabayTests\<root>, where
+// SOFA_REG_ROOT then points (Windows only). Keys are named as the scanners name them.
+struct RegFixture {
+    std::string root;
+    std::string text;
+    explicit RegFixture(const std::string& root_name);
+    RegFixture& key(const std::string& name);  // "HKLM\\SOFTWARE\\..."
+    RegFixture& str(const std::string& value, const std::string& data);
+    RegFixture& expand(const std::string& value, const std::string& data);  // REG_EXPAND_SZ
+    RegFixture& dword(const std::string& value, unsigned data);
+    // Imports it with regedit /S (as UTF-16 with its byte-order mark, as regedit writes .reg
+    // files) and sets SOFA_REG_ROOT; false when that failed or there is no registry.
+    bool import();
+};
