@@ -205,7 +205,7 @@ bool cue_data_file(const char* text, size_t size, char* out, size_t width) {
     return false;
 }
 
-static void folder_of(const char* path, char* out, size_t width) {
+void folder_of(const char* path, char* out, size_t width) {
     size_t n = strlen(path);
     while (n > 0 && path[n - 1] != '/' && path[n - 1] != '\\') n--;
     if (n > 0) n--;

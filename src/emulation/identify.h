@@ -46,3 +46,6 @@ bool cue_data_file(const char* text, size_t size, char* out, size_t width);
 // UNC paths, and results outside `folder`, since a file handed to us must not steer us to
 // network shares or elsewhere on the disk.
 bool resolve_inside(const char* folder, const char* name, char* out, size_t width);
+
+// The folder part of a path, without its last separator, with "/" for "\\" (cut to width - 1).
+void folder_of(const char* path, char* out, size_t width);

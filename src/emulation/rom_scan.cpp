@@ -78,17 +78,6 @@ void parse_playlist(const char* text, size_t size, const char* folder, Playlist*
     }
 }
 
-static void folder_part(const char* path, char* out, size_t width) {
-    size_t n = strlen(path);
-    while (n > 0 && path[n - 1] != '/' && path[n - 1] != '\\') n--;
-    if (n > 0) n--;
-    if (n >= width) n = width - 1;
-    memcpy(out, path, n);
-    out[n] = 0;
-    for (size_t i = 0; i < n; i++)
-        if (out[i] == '\\') out[i] = '/';
-}
-
 bool read_playlist(const char* path, Playlist* out) {
     out->count = 0;
     out->complete = false;
@@ -100,7 +89,7 @@ bool read_playlist(const char* path, Playlist* out) {
         return false;
     }
     char folder[PLAYLIST_PATH_WIDTH];
-    folder_part(path, folder, sizeof folder);
+    folder_of(path, folder, sizeof folder);
     parse_playlist(text, (size_t)got, folder, out);
     free(text);
     return true;
@@ -344,7 +333,7 @@ static void make_emulator_game(Walk* w, int system, const GameFiles* files, cons
             open = list_path;
     }
     char emulator_dir[EMULATOR_PATH_WIDTH];
-    folder_part(emu.program, emulator_dir, sizeof emulator_dir);
+    folder_of(emu.program, emulator_dir, sizeof emulator_dir);
     LaunchValues values = {open, g.name, sys.full_name, emulator_dir, emu.is_retroarch ? core_path : "",
                            is_batch_program(emu.program)};
     ExpandResult r = expand_launch_options(emu.launch_options, &values, g.arguments, sizeof g.arguments);
