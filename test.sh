@@ -15,6 +15,11 @@ bash "$ROOT/scripts/layers.sh" || status=1
 
 build_all
 
+echo "== release"
+# The zip and the installer the Windows tests install and run; a release that no longer builds
+# fails the command.
+bash "$ROOT/scripts/release.sh" || status=1
+
 echo "== native tests"
 ctest --test-dir "$BUILD/native" --output-on-failure -j "$JOBS" || status=1
 

@@ -19,9 +19,12 @@ for src in "$ROOT"/tests/fuzz/*.cpp; do
   [[ -d $seeds ]] || seeds=
   dict="$ROOT/tests/fuzz/dicts/$name.dict"
   [[ -f $dict ]] || dict=
+  # Fonts are not ours to commit: the built assets' fonts seed the font target.
+  fonts=
+  [[ $name == fuzz_font && -d $ROOT/dist/assets/fonts ]] && fonts="$ROOT/dist/assets/fonts"
   # -timeout: one input that takes seconds is a fault (a loop that never ends), not a slow machine.
   if "$BUILD/$name" -max_total_time="$SECONDS_EACH" -timeout="$INPUT_SECONDS" -artifact_prefix="$BUILD/crashes/$name-" ${dict:+-dict="$dict"} \
-      "$corpus" ${seeds:+"$seeds"} >"$BUILD/$name.log" 2>&1; then
+      "$corpus" ${seeds:+"$seeds"} ${fonts:+"$fonts"} >"$BUILD/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$BUILD/$name.log" | tail -1)"
     passed=$((passed + 1))
   else

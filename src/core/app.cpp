@@ -14,6 +14,7 @@
 #include "core/sound.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
+#include "emulation/rom_scan.h"
 #include "input/input.h"
 #include "library/game.h"
 #include "library/scan.h"
@@ -117,6 +118,7 @@ int app_main(const char* command_line) {
         static const ShelfDetails details = {shelf_facts_from_art, found_count_from_art, nullptr};
         set_shelf_details(&details);
     }
+    set_folder_scan(scan_user_folders);
     bool have_library = frame_start_library(app);
     for (int i = 0; i < app->library.count; i++) art_request(&app->library.games[i], 0, false);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says

@@ -32,10 +32,35 @@ bool log_is_open() {
     return g_log_file != nullptr;
 }
 
+// Names and paths come from outside: a line break in one would forge a line of its own, so
+// every control character is written escaped and each call stays one line.
+static size_t escape_controls(const char* text, size_t length, char* out) {
+    static const char HEX[] = "0123456789abcdef";
+    size_t n = 0;
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        if (c >= 0x20 && c != 0x7f) {
+            out[n++] = (char)c;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            out[n++] = '\\';
+            out[n++] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+        } else {
+            out[n++] = '\\';
+            out[n++] = 'x';
+            out[n++] = HEX[c >> 4];
+            out[n++] = HEX[c & 15];
+        }
+    }
+    return n;
+}
+
 static void write_line(const char* text, size_t length) {
+    if (length > LOG_LINE_BYTES - 1) length = LOG_LINE_BYTES - 1;
+    char escaped[LOG_LINE_BYTES * 4];
+    size_t n = escape_controls(text, length, escaped);
     std::lock_guard<std::mutex> hold(g_log_lock);
     if (!g_log_file) return;
-    fwrite(text, 1, length, g_log_file);
+    fwrite(escaped, 1, n, g_log_file);
     fputc('\n', g_log_file);
     fflush(g_log_file);
 }

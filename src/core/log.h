@@ -15,5 +15,6 @@ bool log_is_open();
 #endif
 
 // Formats into 1,200 bytes (longer text cut to 1,199), writes it and one line feed, flushes.
+// Control characters are written escaped (\n, \r, \t, \xNN): one call is always one line.
 void log_line(const char* format, ...) SOFA_PRINTF(1, 2);
 void log_text(const char* text);

@@ -11,7 +11,9 @@
 #include "draw/font.h"
 #include "draw/renderer.h"
 #include "library/scan.h"
+#include "play/watch.h"
 #include "screens/home.h"
+#include "screens/notices.h"
 
 static const double REST_FRAME_GAP = 0.030333;  // about 33 frames a second at rest
 static const double SUMMARY_EVERY = 120.0;
@@ -150,6 +152,12 @@ int run_loop(AppState* app) {
     Renderer* r = app->renderer;
     const double bench = app->options.bench_seconds;
     loop->origin = hires_counter();
+    char give_up[32];
+    // Bench runs may prove the "never seen running" path without waiting three minutes.
+    if (app->options.bench && env_get("SOFA_WATCH_GIVE_UP", give_up, sizeof give_up) > 0 && atof(give_up) > 0) {
+        watch_set_give_up(atof(give_up));
+        log_line("bench: a game not seen running is given up after %.1f s", atof(give_up));
+    }
 
     while (true) {
         double turn_start = loop_seconds(loop, hires_counter());
@@ -177,13 +185,16 @@ int run_loop(AppState* app) {
 
         InputFrame input;
         input_frame(&loop->input, t, loop->active, app->options.press, app->options.press_count, &input);
-        // The watch of a launched game (bringing its window forward, seeing it end) goes here.
-        const bool watch_waiting = false;
+        bring_game_forward(app->window, t);
+        char closed_notice[200];
+        watch_step(app, &app->launch, app->window, t, closed_notice, sizeof closed_notice);
+        if (closed_notice[0]) show_notice(app, closed_notice, t);
+        const bool waiting = watch_waiting();
 
         bool visible = window_is_visible(app->window);
         TurnKind kind = TURN_NORMAL;
-        if (!loop->active && loop_turn_is_slow(false, watch_waiting, visible,
-                                               watch_waiting && window_covered_by_full_screen(app->window))) {
+        if (!loop->active && loop_turn_is_slow(false, waiting, visible,
+                                               waiting && window_covered_by_full_screen(app->window))) {
             kind = TURN_SLOW;
         } else if (at_rest(app, t) && input_frame_empty(&input)) {
             if (t - loop->last_frame_start < REST_FRAME_GAP) {

@@ -64,6 +64,205 @@ static const char* const FACE_FILES[FONT_FACES] = {"Exo2", "Exo2-SemiBold", "Exo
 
 static int16_t read_s16(const uint8_t* p) { return (int16_t)((p[0] << 8) | p[1]); }
 
+// ---- checking a font file before stb_truetype reads it in place ----------------------------------
+// stb_truetype trusts every offset and count in the file. Each structure it may read while
+// loading, measuring and kerning is checked here against its table, and each table against the
+// file, so that a cut or damaged file is a missing font rather than a read out of bounds.
+
+enum { FONT_MAX_PAIR_SUBTABLES = 4096 };  // kerning walks them all for each pair of letters
+
+struct FontBytes {
+    const uint8_t* data;
+    size_t size;
+};
+
+struct TableSpan {
+    uint32_t offset, length;  // length 0: absent
+};
+
+static uint32_t be16(const uint8_t* p) { return (uint32_t)(p[0] << 8 | p[1]); }
+static uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+
+// [at, at + length) lies inside a span of `size` bytes.
+static bool fits(uint64_t at, uint64_t length, uint64_t size) { return at <= size && length <= size - at; }
+
+// The first directory entry with this tag, as stb_truetype finds it.
+static TableSpan find_table(FontBytes f, const char* tag) {
+    uint32_t count = be16(f.data + 4);
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t* e = f.data + 12 + 16 * i;
+        if (memcmp(e, tag, 4) == 0) return TableSpan{be32(e + 8), be32(e + 12)};
+    }
+    return TableSpan{0, 0};
+}
+
+static bool directory_fits(FontBytes f) {
+    if (f.size < 12) return false;
+    uint32_t version = be32(f.data);
+    if (version != 0x00010000u && memcmp(f.data, "true", 4) != 0) return false;  // TrueType outlines only
+    uint32_t count = be16(f.data + 4);
+    if (!fits(12, 16ull * count, f.size)) return false;
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t* e = f.data + 12 + 16 * i;
+        if (!fits(be32(e + 8), be32(e + 12), f.size)) return false;
+    }
+    return true;
+}
+
+// A coverage table; *last_index is the largest coverage index it can give (-1: none).
+static bool coverage_fits(const uint8_t* t, uint64_t room, int64_t* last_index) {
+    if (room < 4) return false;
+    uint32_t count = be16(t + 2);
+    *last_index = -1;
+    if (be16(t) == 1) {
+        *last_index = (int64_t)count - 1;
+        return fits(4, 2ull * count, room);
+    }
+    if (be16(t) != 2) return true;  // other formats match nothing
+    if (!fits(4, 6ull * count, room)) return false;
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t* r = t + 4 + 6 * i;
+        if (be16(r) <= be16(r + 2)) {
+            int64_t last = (int64_t)be16(r + 4) + be16(r + 2) - be16(r);
+            if (last > *last_index) *last_index = last;
+        }
+    }
+    return true;
+}
+
+static bool class_def_fits(const uint8_t* t, uint64_t room) {
+    if (room < 4) return false;
+    if (be16(t) == 1) return room >= 6 && fits(6, 2ull * be16(t + 4), room);
+    if (be16(t) == 2) return fits(4, 6ull * be16(t + 2), room);
+    return true;  // other formats give no class
+}
+
+// One pair-adjustment subtable at `at` of the GPOS table.
+static bool pair_subtable_fits(const uint8_t* gpos, uint64_t length, uint64_t at) {
+    if (!fits(at, 4, length)) return false;
+    const uint8_t* t = gpos + at;
+    uint64_t room = length - at;
+    int64_t last_index = -1;
+    if (!fits(be16(t + 2), 4, room) || !coverage_fits(t + be16(t + 2), room - be16(t + 2), &last_index)) return false;
+    uint32_t format = be16(t);
+    if (format != 1 && format != 2) return true;  // the kerning search stops there
+    if (room < 8) return false;
+    if (be16(t + 4) != 4 || be16(t + 6) != 0) return true;  // value formats it does not read
+    if (format == 1) {
+        if (room < 10) return false;
+        uint32_t sets = be16(t + 8);
+        // The pair set's offset is read for any coverage index, before it is compared with the count.
+        int64_t read_up_to = last_index + 1 > (int64_t)sets ? last_index + 1 : (int64_t)sets;
+        if (!fits(10, 2ull * (uint64_t)read_up_to, room)) return false;
+        for (int64_t i = 0; i < read_up_to; i++) {
+            uint32_t offset = be16(t + 10 + 2 * i);
+            if (!fits(offset, 2, room)) return false;
+            if (i < (int64_t)sets && !fits(offset + 2ull, 4ull * be16(t + offset), room)) return false;
+        }
+        return true;
+    }
+    if (room < 16) return false;
+    uint32_t def1 = be16(t + 8), def2 = be16(t + 10);
+    if (!fits(def1, 0, room) || !class_def_fits(t + def1, room - def1)) return false;
+    if (!fits(def2, 0, room) || !class_def_fits(t + def2, room - def2)) return false;
+    return fits(16, 2ull * be16(t + 12) * be16(t + 14), room);
+}
+
+static bool gpos_fits(FontBytes f, TableSpan table) {
+    if (!table.length) return true;
+    const uint8_t* g = f.data + table.offset;
+    uint64_t length = table.length;
+    if (length < 10) return false;
+    if (be16(g) != 1 || be16(g + 2) != 0) return true;  // a version it does not read
+    uint32_t list = be16(g + 8);
+    if (!fits(list, 2, length) || !fits(list + 2ull, 2ull * be16(g + list), length)) return false;
+    uint32_t lookups = be16(g + list);
+    int pair_subtables = 0;
+    for (uint32_t i = 0; i < lookups; i++) {
+        uint64_t lookup = list + (uint64_t)be16(g + list + 2 + 2 * i);
+        if (!fits(lookup, 6, length)) return false;
+        if (be16(g + lookup) != 2) continue;  // only pair adjustment is read
+        uint32_t count = be16(g + lookup + 4);
+        if (!fits(lookup + 6, 2ull * count, length)) return false;
+        if ((pair_subtables += (int)count) > FONT_MAX_PAIR_SUBTABLES) return false;
+        for (uint32_t k = 0; k < count; k++)
+            if (!pair_subtable_fits(g, length, lookup + be16(g + lookup + 6 + 2 * k))) return false;
+    }
+    return true;
+}
+
+static bool kern_fits(TableSpan table, FontBytes f) {
+    if (!table.length) return true;
+    const uint8_t* k = f.data + table.offset;
+    if (table.length < 4) return false;
+    if (be16(k + 2) < 1) return true;
+    if (table.length < 10) return false;
+    if (be16(k + 8) != 1) return true;
+    return table.length >= 18 && fits(18, 6ull * be16(k + 10), table.length);
+}
+
+// The character map subtable that stb_truetype chose, by its format.
+static bool char_map_fits(FontBytes f, TableSpan cmap, uint32_t index_map) {
+    uint64_t at = index_map - (uint64_t)cmap.offset;
+    if (index_map < cmap.offset || !fits(at, 4, cmap.length)) return false;
+    const uint8_t* t = f.data + index_map;
+    uint64_t room = cmap.length - at;
+    switch (be16(t)) {
+    case 0: return room >= 262;
+    case 6: return room >= 10 && fits(10, 2ull * be16(t + 8), room);
+    case 12:
+    case 13: return room >= 16 && fits(16, 12ull * be32(t + 12), room);
+    case 4: {
+        if (room < 14) return false;
+        uint32_t segments = be16(t + 6) / 2;
+        if (segments == 0 || !fits(16, 8ull * segments, room)) return false;
+        // Its binary search trusts these three: only the values the format defines are taken.
+        uint32_t range = 2;
+        uint32_t selector = 0;
+        while (range * 2 <= 2 * segments) range *= 2, selector++;
+        if (be16(t + 8) != range || be16(t + 10) != selector || be16(t + 12) != 2 * segments - range) return false;
+        for (uint32_t i = 0; i < segments; i++) {
+            uint32_t end = be16(t + 14 + 2 * i), start = be16(t + 16 + 2 * segments + 2 * i);
+            uint32_t range_offset = be16(t + 16 + 6 * segments + 2 * i);
+            if (range_offset == 0 || start > end) continue;
+            uint64_t last = 16ull + 6 * segments + 2 * i + range_offset + 2ull * (end - start);
+            if (!fits(last, 2, room)) return false;
+        }
+        return true;
+    }
+    default: return false;  // formats it can't read
+    }
+}
+
+static bool font_tables_fit(FontBytes f) {
+    if (!directory_fits(f)) return false;
+    TableSpan cmap = find_table(f, "cmap"), head = find_table(f, "head"), hhea = find_table(f, "hhea");
+    TableSpan hmtx = find_table(f, "hmtx"), maxp = find_table(f, "maxp"), loca = find_table(f, "loca");
+    TableSpan glyf = find_table(f, "glyf");
+    if (cmap.length < 4 || head.length < 54 || hhea.length < 36 || maxp.length < 6 || !loca.length || !glyf.length)
+        return false;
+    // The encoding records and every subtable they name.
+    uint32_t encodings = be16(f.data + cmap.offset + 2);
+    if (!fits(4, 8ull * encodings, cmap.length)) return false;
+    for (uint32_t i = 0; i < encodings; i++)
+        if (!fits(be32(f.data + cmap.offset + 4 + 8 * i + 4), 4, cmap.length)) return false;
+    uint32_t glyphs = be16(f.data + maxp.offset + 4);
+    uint32_t long_metrics = be16(f.data + hhea.offset + 34);
+    if (glyphs == 0 || long_metrics == 0) return false;
+    uint64_t metrics = 4ull * long_metrics + (glyphs > long_metrics ? 2ull * (glyphs - long_metrics) : 0);
+    if (hmtx.length < metrics) return false;
+    int16_t long_offsets = read_s16(f.data + head.offset + 50);
+    if (long_offsets != 0 && long_offsets != 1) return false;
+    uint64_t entry = long_offsets ? 4 : 2;
+    if (loca.length < entry * (glyphs + 1ull)) return false;
+    for (uint32_t i = 0; i <= glyphs; i++) {
+        const uint8_t* e = f.data + loca.offset + entry * i;
+        uint64_t at = long_offsets ? be32(e) : 2ull * be16(e);
+        if (at > glyf.length) return false;
+    }
+    return kern_fits(find_table(f, "kern"), f) && gpos_fits(f, find_table(f, "GPOS"));
+}
+
 Font* font_load(Renderer* renderer, const char* path) {
     FileText file = read_whole_file(path);
     if (!file.data) return NULL;
@@ -73,8 +272,9 @@ Font* font_load(Renderer* renderer, const char* path) {
         return NULL;
     }
     font->data = (uint8_t*)file.data;  // kept for the font's life: stb_truetype reads it in place
-    int offset = stbtt_GetFontOffsetForIndex(font->data, 0);
-    if (offset < 0 || !stbtt_InitFont(&font->info, font->data, offset) || !font->info.hhea) {
+    FontBytes bytes = {font->data, file.size};
+    if (!font_tables_fit(bytes) || !stbtt_InitFont(&font->info, font->data, 0) || !font->info.hhea ||
+        !char_map_fits(bytes, find_table(bytes, "cmap"), (uint32_t)font->info.index_map)) {
         free(font->data);
         free(font);
         return NULL;
@@ -272,6 +472,7 @@ static int glyph_of(Font* font, int code_point, int* advance) {
         return font->latin_glyph[code_point] - 1;
     }
     int glyph = stbtt_FindGlyphIndex(&font->info, code_point);
+    if (glyph >= font->info.numGlyphs) glyph = 0;  // a damaged map may name glyphs the font lacks
     int bearing = 0;
     stbtt_GetGlyphHMetrics(&font->info, glyph, advance, &bearing);
     if (code_point >= 0 && code_point < 256) {

@@ -49,12 +49,16 @@ bool write_library_cache(const char* path, const Game* stores, int store_count, 
         log_line("library.cache not written: %s could not be made; the old one stays", part);
         return false;
     }
+    uint32_t error = 0;
+    clear_file_error();
     bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
     if (ok && store_count > 0) ok = fwrite(stores, sizeof(Game), (size_t)store_count, f) == (size_t)store_count;
     if (ok && folder_count > 0) ok = fwrite(folders, sizeof(Game), (size_t)folder_count, f) == (size_t)folder_count;
+    if (!ok) error = last_file_error();
+    ok = ok && file_flush_to_disk(f, &error);
     bool closed = fclose(f) == 0;
-    uint32_t error = 0;
-    Result r = !ok || !closed ? result_sofa(SOFA_WRITE_FAILED)
+    if (ok && !closed) error = last_file_error();
+    Result r = (!ok || !closed) ? (error ? result_os(error) : result_sofa(SOFA_WRITE_FAILED))
                : replace_file(part, path, &error) ? result_ok()
                                                   : result_os(error);
     if (r) {

@@ -18,13 +18,14 @@ static const char* const TOOL_PREFIXES[] = {
 
 // ---- the key-value reader -----------------------------------------------------------------------
 
-// Reads a quoted value starting at the opening quote; returns the position after it.
-static const char* read_quoted(const char* p, char* out, size_t width) {
+// Reads a quoted value starting at the opening quote, never past `end`; returns the position
+// after its closing quote.
+static const char* read_quoted(const char* p, const char* end, char* out, size_t width) {
     size_t n = 0;
     p++;  // the opening quote
-    while (*p && *p != '"') {
+    while (p < end && *p != '"') {
         char c = *p;
-        if (c == '\\' && p[1]) {
+        if (c == '\\' && p + 1 < end) {
             c = p[1];
             p++;
         }
@@ -32,28 +33,55 @@ static const char* read_quoted(const char* p, char* out, size_t width) {
         p++;
     }
     if (width) out[n] = 0;
-    return *p == '"' ? p + 1 : p;
+    return p < end ? p + 1 : p;
 }
 
-static const char* skip_blanks(const char* p) {
-    while (*p == ' ' || *p == '\t') p++;
+static const char* skip_blanks(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t')) p++;
     return p;
 }
 
-bool vdf_value(const char* text, const char* key, char* out, size_t width) {
-    char quoted[80];
-    int n = snprintf(quoted, sizeof quoted, "\"%s\"", key);
-    if (n <= 0 || n >= (int)sizeof quoted) return false;
-    const char* p = text;
-    while ((p = strstr(p, quoted)) != nullptr) {
-        p += n;
-        const char* v = skip_blanks(p);
-        if (*v == '"') {
-            read_quoted(v, out, width);
-            return true;
+static char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
+
+static bool same_key(const char* a, const char* b) {
+    while (*a && ascii_lower(*a) == ascii_lower(*b)) a++, b++;
+    return ascii_lower(*a) == ascii_lower(*b);
+}
+
+// Whether "key" (quotes included) starts at p, ignoring letter case as Steam's own reader does.
+static bool quoted_key_at(const char* p, const char* end, const char* key, size_t key_length) {
+    if (end - p < (ptrdiff_t)key_length + 2 || p[0] != '"' || p[key_length + 1] != '"') return false;
+    for (size_t i = 0; i < key_length; i++)
+        if (ascii_lower(p[1 + i]) != ascii_lower(key[i])) return false;
+    return true;
+}
+
+// The first occurrence of the quoted key in [p, end) that a quoted value follows on its line;
+// null when none. *value is where that value's opening quote is.
+static const char* find_key_with_value(const char* p, const char* end, const char* key, size_t key_length,
+                                       const char** value) {
+    for (; (p = (const char*)memchr(p, '"', (size_t)(end - p))) != nullptr; p++) {
+        if (!quoted_key_at(p, end, key, key_length)) continue;
+        const char* v = skip_blanks(p + key_length + 2, end);
+        if (v < end && *v == '"') {
+            *value = v;
+            return p;
         }
     }
-    return false;
+    return nullptr;
+}
+
+static bool value_in(const char* begin, const char* end, const char* key, char* out, size_t width) {
+    size_t key_length = strlen(key);
+    if (key_length > 77) return false;
+    const char* value = nullptr;
+    if (!find_key_with_value(begin, end, key, key_length, &value)) return false;
+    read_quoted(value, end, out, width);
+    return true;
+}
+
+bool vdf_value(const char* text, const char* key, char* out, size_t width) {
+    return value_in(text, text + strlen(text), key, out, width);
 }
 
 // ---- the Steam folder ----------------------------------------------------------------------------
@@ -199,6 +227,26 @@ static int64_t vdf_int64(const char* text, const char* key, int64_t fallback) {
     return strtoll(value, nullptr, 10);
 }
 
+bool steam_manifest_game(const char* text, Game* out, char* installdir, size_t installdir_width) {
+    Game& g = *out;
+    memset(&g, 0, sizeof g);
+    if (installdir_width) installdir[0] = 0;
+    char state[32] = "";
+    vdf_value(text, "appid", g.id, sizeof g.id);
+    vdf_value(text, "installdir", installdir, installdir_width);
+    vdf_value(text, "name", g.name, sizeof g.name);
+    vdf_value(text, "StateFlags", state, sizeof state);
+    g.size_bytes = vdf_int64(text, "SizeOnDisk", 0);
+    g.last_played = vdf_int64(text, "LastPlayed", 0);
+    g.last_updated = vdf_int64(text, "LastUpdated", 0);
+
+    // Bit 4 of StateFlags: fully installed.
+    if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return false;
+    COPY_FIELD(g.store, "Steam");
+    snprintf(g.launch_url, sizeof g.launch_url, "steam://rungameid/%s", g.id);
+    return true;
+}
+
 static void visit_manifest(const char* name, bool is_folder, void* context) {
     SteamScan* s = (SteamScan*)context;
     if (is_folder || strncmp(name, "appmanifest_", 12) != 0 || !strstr(name, ".acf")) return;
@@ -208,27 +256,14 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
     snprintf(path, sizeof path, "%s/%s", s->apps_folder, name);
     FileText text = read_whole_file(path);
     if (!text.data) return;
-
     Game g;
-    memset(&g, 0, sizeof g);
-    char installdir[260] = "";
-    char state[32] = "";
-    vdf_value(text.data, "appid", g.id, sizeof g.id);
-    vdf_value(text.data, "installdir", installdir, sizeof installdir);
-    vdf_value(text.data, "name", g.name, sizeof g.name);
-    vdf_value(text.data, "StateFlags", state, sizeof state);
-    g.size_bytes = vdf_int64(text.data, "SizeOnDisk", 0);
-    g.last_played = vdf_int64(text.data, "LastPlayed", 0);
-    g.last_updated = vdf_int64(text.data, "LastUpdated", 0);
+    char installdir[260];
+    bool kept = steam_manifest_game(text.data, &g, installdir, sizeof installdir);
     free_file_text(&text);
-
-    // Bit 4 of StateFlags: fully installed.
-    if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return;
+    if (!kept) return;
     // Every game in the list is this scan's own Steam game, so the index holds them all.
     if (id_index_add(&s->ids, s->list, g.id, s->count)) return;
 
-    COPY_FIELD(g.store, "Steam");
-    snprintf(g.launch_url, sizeof g.launch_url, "steam://rungameid/%s", g.id);
     if (installdir[0]) {
         char dir[700];
         int n = snprintf(dir, sizeof dir, "%s/common/%s", s->apps_folder, installdir);
@@ -279,22 +314,6 @@ static void visit_account(const char* name, bool is_folder, void* context) {
     }
 }
 
-// Finds the block of braces that follows `from` and copies it out (zero-terminated).
-static char* copy_block(const char* open) {
-    int depth = 0;
-    const char* p = open;
-    for (; *p; p++) {
-        if (*p == '{') depth++;
-        else if (*p == '}' && --depth == 0) break;
-    }
-    size_t n = (size_t)(p - open) + (*p ? 1 : 0);
-    char* block = (char*)malloc(n + 1);
-    if (!block) return nullptr;
-    memcpy(block, open, n);
-    block[n] = 0;
-    return block;
-}
-
 struct AppIndex {
     const char* id;
     int game;
@@ -304,9 +323,93 @@ static bool app_index_less(const AppIndex& a, const AppIndex& b) {
     return strcmp(a.id, b.id) < 0;
 }
 
-// One pass over the file finds every quoted run of digits, so a large localconfig.vdf is read
-// once instead of once per game; each game still takes the first of its blocks that holds a
-// "Playtime", in file order.
+// Where each key that a quoted value follows begins, in file order: one pass per key, so that
+// finding the first one inside any block is a binary search, not a scan of the block.
+static std::vector<size_t> key_places(const char* text, const char* end, const char* key) {
+    std::vector<size_t> places;
+    size_t key_length = strlen(key);
+    const char* value = nullptr;
+    for (const char* p = text; (p = find_key_with_value(p, end, key, key_length, &value)) != nullptr; p++)
+        places.push_back((size_t)(p - text));
+    return places;
+}
+
+// The first place of `places` inside [open, close) whose key ends inside it too.
+static const char* first_in_block(const std::vector<size_t>& places, const char* text, size_t open,
+                                  size_t close, size_t key_length) {
+    auto it = std::lower_bound(places.begin(), places.end(), open);
+    if (it == places.end() || *it + key_length + 2 > close) return nullptr;
+    return text + *it;
+}
+
+static bool block_value(const std::vector<size_t>& places, const char* text, size_t open, size_t close,
+                        const char* key, char* out, size_t width) {
+    size_t key_length = strlen(key);
+    const char* at = first_in_block(places, text, open, close, key_length);
+    if (!at) return false;
+    const char* value = skip_blanks(at + key_length + 2, text + close);
+    if (value >= text + close || *value != '"') return false;
+    read_quoted(value, text + close, out, width);
+    return true;
+}
+
+void steam_apply_play_time(const char* text, size_t size, Game* games, int count) {
+    if (count <= 0) return;
+    const char* end = text + size;
+    // Every brace's partner, found in one pass; a block that never closes runs to the end.
+    std::vector<size_t> opens, closes, stack;
+    for (size_t i = 0; i < size; i++) {
+        if (text[i] == '{') {
+            stack.push_back(opens.size());
+            opens.push_back(i);
+            closes.push_back(size);
+        } else if (text[i] == '}' && !stack.empty()) {
+            closes[stack.back()] = i + 1;
+            stack.pop_back();
+        }
+    }
+    std::vector<size_t> playtimes = key_places(text, end, "Playtime");
+    std::vector<size_t> last_played = key_places(text, end, "LastPlayed");
+
+    std::vector<AppIndex> index((size_t)count);
+    std::vector<char> done((size_t)count, 0);
+    for (int i = 0; i < count; i++) index[(size_t)i] = {games[i].id, i};
+    std::sort(index.begin(), index.end(), app_index_less);
+
+    // One pass over the quoted runs of digits; each game takes the first of its blocks that
+    // holds a "Playtime", in file order.
+    char id[100];
+    for (const char* p = (const char*)memchr(text, '"', size); p;
+         p = p + 1 < end ? (const char*)memchr(p + 1, '"', (size_t)(end - p - 1)) : nullptr) {
+        const char* d = p + 1;
+        size_t n = 0;
+        while (d + n < end && d[n] >= '0' && d[n] <= '9' && n + 1 < sizeof id) n++;
+        if (n == 0 || d + n >= end || d[n] != '"') continue;
+        memcpy(id, d, n);
+        id[n] = 0;
+        AppIndex key = {id, 0};
+        auto it = std::lower_bound(index.begin(), index.end(), key, app_index_less);
+        if (it == index.end() || strcmp(it->id, id) != 0 || done[(size_t)it->game]) continue;
+        const char* q = d + n + 1;
+        while (q < end && (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ')) q++;
+        if (q >= end || *q != '{') continue;
+        size_t open = (size_t)(q - text);
+        size_t brace = (size_t)(std::lower_bound(opens.begin(), opens.end(), open) - opens.begin());
+        size_t close = closes[brace];
+        Game& g = games[it->game];
+        char minutes[32];
+        if (!block_value(playtimes, text, open, close, "Playtime", minutes, sizeof minutes)) continue;
+        done[(size_t)it->game] = 1;
+        long long m = strtoll(minutes, nullptr, 10);
+        g.minutes_played = m < 0 ? 0 : m > INT32_MAX ? INT32_MAX : (int32_t)m;
+        char last[64];
+        if (block_value(last_played, text, open, close, "LastPlayed", last, sizeof last)) {
+            int64_t t = strtoll(last, nullptr, 10);
+            if (t > g.last_played) g.last_played = t;
+        }
+    }
+}
+
 static void read_play_time(const char* steam, Game* games, int count) {
     AccountVisit a = {};
     char userdata[400];
@@ -316,45 +419,53 @@ static void read_play_time(const char* steam, Game* games, int count) {
     if (!a.best[0] || count == 0) return;
     FileText text = read_whole_file(a.best);
     if (!text.data) return;
-
-    std::vector<AppIndex> index((size_t)count);
-    std::vector<char> done((size_t)count, 0);
-    for (int i = 0; i < count; i++) index[(size_t)i] = {games[i].id, i};
-    std::sort(index.begin(), index.end(), app_index_less);
-
-    char id[100];
-    for (const char* p = strchr(text.data, '"'); p; p = strchr(p + 1, '"')) {
-        const char* d = p + 1;
-        size_t n = 0;
-        while (d[n] >= '0' && d[n] <= '9' && n + 1 < sizeof id) n++;
-        if (n == 0 || d[n] != '"') continue;
-        memcpy(id, d, n);
-        id[n] = 0;
-        AppIndex key = {id, 0};
-        auto it = std::lower_bound(index.begin(), index.end(), key, app_index_less);
-        if (it == index.end() || strcmp(it->id, id) != 0 || done[(size_t)it->game]) continue;
-        const char* q = d + n + 1;
-        while (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ') q++;
-        if (*q != '{') continue;
-        char* block = copy_block(q);
-        if (!block) {
-            done[(size_t)it->game] = 1;  // out of memory: the search for this game ends
-            continue;
-        }
-        Game& g = games[it->game];
-        char minutes[32];
-        if (vdf_value(block, "Playtime", minutes, sizeof minutes)) {
-            done[(size_t)it->game] = 1;
-            g.minutes_played = (int32_t)strtol(minutes, nullptr, 10);
-            char last[64];
-            if (vdf_value(block, "LastPlayed", last, sizeof last)) {
-                int64_t t = strtoll(last, nullptr, 10);
-                if (t > g.last_played) g.last_played = t;
-            }
-        }
-        free(block);
-    }
+    steam_apply_play_time(text.data, text.size, games, count);
     free_file_text(&text);
+}
+
+// ---- library folders -----------------------------------------------------------------------------
+
+bool steam_add_library(SteamLibraries* libraries, const char* path) {
+    char clean[STEAM_LIBRARY_PATH];
+    copy_text(clean, sizeof clean, path);
+    forward_slashes(clean);
+    size_t n = strlen(clean);
+    while (n > 1 && clean[n - 1] == '/') clean[--n] = 0;
+    if (!clean[0] || libraries->count >= MAX_STEAM_LIBRARIES) return false;
+    // The same folder written twice, with a trailing separator or in another letter case, is one.
+    for (int i = 0; i < libraries->count; i++)
+        if (same_path(libraries->paths[i], clean)) return false;
+    COPY_FIELD(libraries->paths[libraries->count], clean);
+    libraries->count++;
+    return true;
+}
+
+void steam_library_folders(const char* text, size_t size, SteamLibraries* libraries) {
+    // Every shape Steam has written: "path" keys inside numbered blocks (now), and, in the oldest
+    // files, numbered keys of the top block holding the path themselves.
+    const char* end = text + size;
+    const char* p = text;
+    int depth = 0;
+    char key[80], value[400];
+    while (p < end) {
+        char c = *p;
+        if (c == '{') {
+            depth++;
+            p++;
+        } else if (c == '}') {
+            if (depth > 0) depth--;
+            p++;
+        } else if (c == '"') {
+            p = read_quoted(p, end, key, sizeof key);
+            const char* v = skip_blanks(p, end);
+            if (v >= end || *v != '"') continue;  // a block's name, or a key without a value
+            p = read_quoted(v, end, value, sizeof value);
+            bool numbered = depth == 1 && all_digits(key);
+            if (numbered || same_key(key, "path")) steam_add_library(libraries, value);
+        } else {
+            p++;
+        }
+    }
 }
 
 // ---- the scan ------------------------------------------------------------------------------------
@@ -374,19 +485,13 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
     char vdf_path[400];
     snprintf(vdf_path, sizeof vdf_path, "%s/steamapps/libraryfolders.vdf", steam);
     FileText vdf = read_whole_file(vdf_path);
-    if (vdf.data) {
-        const char* p = vdf.data;
-        while ((p = strstr(p, "\"path\"")) != nullptr) {
-            p = skip_blanks(p + 6);
-            if (*p != '"') continue;
-            char library[400];
-            p = read_quoted(p, library, sizeof library);
-            forward_slashes(library);
-            if (list_steamapps(&s, library)) folders++;
-        }
-        free_file_text(&vdf);
-    }
-    if (folders == 0 && list_steamapps(&s, steam)) folders = 1;
+    static SteamLibraries libraries;  // the scan thread is the only caller
+    libraries.count = 0;
+    steam_add_library(&libraries, steam);  // the Steam folder's own steamapps, listed or not
+    if (vdf.data) steam_library_folders(vdf.data, vdf.size, &libraries);
+    free_file_text(&vdf);
+    for (int i = 0; i < libraries.count; i++)
+        if (list_steamapps(&s, libraries.paths[i])) folders++;
 
     uint64_t t1 = tick_ms();
     read_play_time(steam, list, s.count);

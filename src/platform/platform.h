@@ -40,6 +40,21 @@ void free_file_text(FileText* text);  // [one]
 typedef void (*FolderVisitor)(const char* name, bool is_folder, void* context);
 int list_folder(const char* folder, FolderVisitor visit, void* context);
 
+// One entry of a listing with what the listing itself tells, so a walk need not ask again.
+struct FolderEntry {
+    const char* name;
+    bool is_folder;
+    int64_t size;     // 0 for folders
+    int64_t created;  // seconds since 1970, 0 when unknown
+};
+// [both] Like list_folder (same entries left out), with each entry's size and creation time.
+typedef void (*FolderEntryVisitor)(const FolderEntry* entry, void* context);
+int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* context);
+
+// [both] Reads up to `size` bytes at a 64-bit offset of a regular file: the count read (short at
+// the end of the file), or -1 when it can't be opened or read.
+int64_t read_file_at(const char* path, int64_t offset, void* out, size_t size);
+
 struct FileInfo {
     bool exists;
     bool is_folder;
@@ -61,6 +76,18 @@ bool create_folder(const char* path);  // [both] one folder; its parent must exi
 
 // [both] Open a file by its UTF-8 path; mode as fopen's (always pass "b": text files use LF).
 FILE* open_file(const char* path, const char* mode);
+
+// [both] Opens a file for reading. When it can't, *missing tells whether it is simply not there
+// (the file or its folder) and *os_error gives the OS error, so that a locked or unreadable file
+// is never mistaken for an absent one.
+FILE* open_file_for_reading(const char* path, bool* missing, uint32_t* os_error);
+// [both] The OS error of the last failed read, write, flush or close of a FILE on this thread
+// (errno, or on win32 the system error the C runtime kept); 0 when none is known.
+uint32_t last_file_error();
+void clear_file_error();  // [both] forgets it, before a run of calls whose failure is asked for
+// [both] Flushes the stream and asks the OS to put the file's bytes on the disk, so that a power
+// cut after a replacing move can't leave an empty or zero-filled file.
+bool file_flush_to_disk(FILE* file, uint32_t* os_error);
 
 // [both] Move `from` over `to`, replacing it, written through to the disk.
 bool replace_file(const char* from, const char* to, uint32_t* os_error);
@@ -85,6 +112,9 @@ int env_get(const char* name, char* out, size_t width);
 bool env_exists(const char* name);  // [both]
 // [both] Sets (or with value null, removes) a variable of this process; tests use it.
 void env_set(const char* name, const char* value);
+
+// [win32] The fixed drives: bit n set for drive letter 'A' + n. posix: 0, PLAT_NOT_SUPPORTED.
+uint32_t fixed_drives(uint32_t* os_error);
 
 // ---------------------------------------------------------------------------------------------
 // Time
@@ -417,3 +447,46 @@ bool run_value_set(const char* name, bool on, long* result);
 bool run_value_exists(const char* name);  // [win32] as REG_SZ
 // [win32] The system battery in percent, or false when there is none or it is unknown.
 bool power_status(int* percent, bool* on_mains);
+// Following a started game: its process, its job and its windows (play/watch owns the use of them)
+
+// [both] Whether the process is still running: a wait with no time out times out. False once it
+// has ended, and false with the error when it can't be asked.
+bool process_running(ProcessHandle process, uint32_t* os_error);
+// [win32] The process's id; 0 with the error when it can't be read.
+uint32_t process_id_of(ProcessHandle process, uint32_t* os_error);
+uint32_t current_process_id();  // [both]
+// [win32] Whether the process with this id belongs to the job: opened with
+// PROCESS_QUERY_LIMITED_INFORMATION, then IsProcessInJob. False with the error when it can't tell.
+bool process_id_in_job(uint32_t process_id, JobHandle job, bool* in_job, uint32_t* os_error);
+
+enum { WINDOW_CLASS_WIDTH = 32 };
+
+// What the watch needs to know of a top-level window to choose the game's.
+struct WindowFacts {
+    bool visible;
+    bool owned;        // it has an owner window
+    bool tool_window;  // WS_EX_TOOLWINDOW
+    bool minimised;
+    bool hung;         // IsHungAppWindow
+    char class_name[WINDOW_CLASS_WIDTH];  // cut to 31 bytes
+    int width, height;  // its rectangle
+    uint32_t process_id;
+    uint32_t thread_id;
+};
+
+// [win32] The foreground window; zero handle when there is none.
+Window window_foreground();
+// [win32] The facts of one window; false with the error when it is gone.
+bool window_facts(Window window, WindowFacts* out, uint32_t* os_error);
+// Called for each top-level window in z-order; return false to stop.
+typedef bool (*WindowListVisitor)(Window window, const WindowFacts* facts, void* context);
+// [win32] Walks the top-level windows (EnumWindows). The count visited, or -1 with the error.
+int window_list(WindowListVisitor visit, void* context, uint32_t* os_error);
+// [win32] Puts another program's window in front: attached to its thread's input when that is
+// not ours, restored when minimised, SetForegroundWindow, BringWindowToTop, then detached.
+bool window_give_foreground(Window window, uint32_t* os_error);
+// [win32] Shows our hidden window again: SW_SHOW, then SW_RESTORE.
+void window_show_again(Window window);
+// [win32] Takes the foreground back for our window: attached to the input of the foreground
+// window's thread when another thread holds it, SetForegroundWindow, BringWindowToTop, SetFocus.
+bool window_take_foreground(Window window, uint32_t* os_error);

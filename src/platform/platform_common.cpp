@@ -48,13 +48,18 @@ Result write_file_whole(const char* path, const void* data, size_t size) {
     memcpy(part, path, n);
     memcpy(part + n, ".part", 6);
     Result r = result_sofa(SOFA_PART_NOT_MADE);
+    uint32_t error = 0;
+    clear_file_error();
     FILE* f = open_file(part, "wb");
     if (f) {
+        // A full disk shows at the write, the flush or the close: each keeps the OS's reason.
         bool written = size == 0 || fwrite(data, 1, size, f) == size;
+        if (!written) error = last_file_error();
+        bool flushed = written && file_flush_to_disk(f, &error);
         bool closed = fclose(f) == 0;
-        uint32_t error = 0;
-        if (!written || !closed)
-            r = result_sofa(SOFA_WRITE_FAILED);
+        if (written && flushed && !closed) error = last_file_error();
+        if (!written || !flushed || !closed)
+            r = error ? result_os(error) : result_sofa(SOFA_WRITE_FAILED);
         else
             r = replace_file(part, path, &error) ? result_ok() : result_os(error);
         if (!r) delete_file(part);
@@ -72,6 +77,7 @@ const char* result_text(Result r, char* out, size_t width) {
         "its part file could not be made",
         "a write failed",
         "this system has no such operation",
+        "it could not be read at start, so it is left as it is",
     };
     if (!width) return out;
     if (r.kind == RESULT_OK)

@@ -20,6 +20,7 @@ enum SofaReason : uint8_t {
     SOFA_PART_NOT_MADE,     // the "%s.part" file of a whole-file write could not be made
     SOFA_WRITE_FAILED,      // a write or the close after it failed
     SOFA_NOT_SUPPORTED,     // this platform has no such operation
+    SOFA_LEFT_ALONE,        // the file could not be read at start, so it is not overwritten
     SOFA_REASON_COUNT,
 };
 

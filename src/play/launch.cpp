@@ -42,6 +42,128 @@ static void printable(const char* in, char* out, size_t width) {
     out[i] = 0;
 }
 
+// ---- what a record may start ------------------------------------------------------------------
+
+// Characters of a store's ids: what each store's own ids are made of, and nothing that a shell,
+// a link handler or cmd.exe would act on.
+static bool id_chars(const char* s, size_t n, const char* extra) {
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; i++) {
+        char c = s[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  (c && strchr(extra, c));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+static bool digits(const char* s, size_t n) {
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; i++)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+static bool has_prefix(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
+
+// "name_publisherid!appid": a package family name (its name, '_', the 13-character publisher
+// id) and an application id (letters, digits and dots, a letter first).
+static bool xbox_target(const char* s) {
+    const char* bang = strchr(s, '!');
+    if (!bang) return false;
+    const char* under = (const char*)memchr(s, '_', (size_t)(bang - s));
+    if (!under || !id_chars(s, (size_t)(under - s), ".-") || bang - under - 1 != 13 ||
+        !id_chars(under + 1, 13, ""))
+        return false;
+    const char* app = bang + 1;
+    size_t n = strlen(app);
+    return n <= 64 && ((app[0] >= 'a' && app[0] <= 'z') || (app[0] >= 'A' && app[0] <= 'Z')) && id_chars(app, n, ".");
+}
+
+bool link_fits_record(const Game* g) {
+    const char* link = g->launch_url;
+    const char* id = g->id;
+    size_t id_length = strlen(id);
+    const char* rest;
+    if (strcmp(g->store, "Steam") == 0) {
+        rest = link + strlen("steam://rungameid/");
+        return has_prefix(link, "steam://rungameid/") && digits(id, id_length) && strcmp(rest, id) == 0;
+    }
+    if (strcmp(g->store, "Ubisoft") == 0) {
+        rest = link + strlen("uplay://launch/");
+        return has_prefix(link, "uplay://launch/") && digits(id, id_length) && strncmp(rest, id, id_length) == 0 &&
+               strcmp(rest + id_length, "/0") == 0;
+    }
+    if (strcmp(g->store, "Amazon") == 0) {
+        rest = link + strlen("amazon-games://play/");
+        return has_prefix(link, "amazon-games://play/") && id_chars(id, id_length, "._-") && strcmp(rest, id) == 0;
+    }
+    if (strcmp(g->store, "EA") == 0) {
+        // Every content id of the game, the first being its id, separated by commas.
+        rest = link + strlen("origin2://game/launch?offerIds=");
+        if (!has_prefix(link, "origin2://game/launch?offerIds=") || !id_chars(id, id_length, "._:-") ||
+            strncmp(rest, id, id_length) != 0 || (rest[id_length] && rest[id_length] != ','))
+            return false;
+        for (const char* p = rest; *p;) {
+            size_t n = strcspn(p, ",");
+            if (!id_chars(p, n, "._:-")) return false;
+            p += n;
+            if (*p == ',') p++;
+            if (*p == 0 && p[-1] == ',') return false;
+        }
+        return true;
+    }
+    if (strcmp(g->store, "Epic") == 0) {
+        // "%s%%3A%s%%3A%s" of the catalogue namespace, the catalogue item and the app name (the id).
+        static const char PREFIX[] = "com.epicgames.launcher://apps/";
+        static const char SUFFIX[] = "?action=launch&silent=true";
+        if (!has_prefix(link, PREFIX) || !id_chars(id, id_length, "._-")) return false;
+        const char* p = link + strlen(PREFIX);
+        const char* q = strchr(p, '?');
+        if (!q || strcmp(q, SUFFIX) != 0) return false;
+        const char* first = strstr(p, "%3A");
+        const char* second = first ? strstr(first + 3, "%3A") : nullptr;
+        if (!first || !second || second > q) return false;
+        const char* app = second + 3;
+        return id_chars(p, (size_t)(first - p), "._-") && id_chars(first + 3, (size_t)(second - first - 3), "._-") &&
+               (size_t)(q - app) == id_length && strncmp(app, id, id_length) == 0;
+    }
+    if (strcmp(g->store, "Xbox") == 0) {
+        return has_prefix(link, XBOX_APPS_PREFIX) && id_chars(id, id_length, "._-") &&
+               xbox_target(link + strlen(XBOX_APPS_PREFIX));
+    }
+    return false;  // no other store starts its games through a link
+}
+
+// cmd.exe runs a .bat or .cmd program (Windows ignores trailing dots and spaces of a name).
+static bool runs_through_cmd(const char* program) {
+    size_t n = strlen(program);
+    while (n > 0 && (program[n - 1] == '.' || program[n - 1] == ' ')) n--;
+    if (n < 4) return false;
+    char ext[5];
+    for (int i = 0; i < 4; i++) {
+        char c = program[n - 4 + i];
+        ext[i] = (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
+    }
+    ext[4] = 0;
+    return strcmp(ext, ".bat") == 0 || strcmp(ext, ".cmd") == 0;
+}
+
+bool cmd_would_act_on(const char* program, const char* arguments) {
+    if (!runs_through_cmd(program)) return false;
+    // Variables expand inside quotes too; the rest act only outside them.
+    for (const char* p = program; *p; p++)
+        if (*p == '%' || *p == '!' || *p == '^' || (unsigned char)*p < 0x20) return true;
+    bool quoted = false;
+    for (const char* p = arguments; *p; p++) {
+        char c = *p;
+        if ((unsigned char)c < 0x20 || c == 0x7f || c == '%' || c == '!') return true;
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && strchr("&|<>^()", c)) return true;
+    }
+    return quoted;  // an open quote would take the rest of the line with it
+}
+
 // ---- running a program ------------------------------------------------------------------------
 
 bool build_command_line(const char* program, const char* arguments, char* out, size_t width) {
@@ -75,6 +197,11 @@ bool run_program(const char* program, const char* arguments, const char* folder,
                                              : "Sofabay won't start it: its command line or folder is too long.");
         char why[80];
         log_line("run %s: refused, %s", program, result_text(refused, why, sizeof why));
+        return false;
+    }
+    if (cmd_would_act_on(program, arguments)) {
+        snprintf(message, width, "Sofabay won't start it: cmd.exe would act on its arguments.");
+        log_line("run %s: refused, cmd.exe would act on its arguments", program);
         return false;
     }
 
@@ -206,9 +333,18 @@ bool start_game(LaunchState* launch, const Game* games, int count, int index, do
     bool client_was_up = battle_net && process_count("Battle.net.exe") > 0;
 
     char message[LAUNCH_MESSAGE_WIDTH] = "";
-    bool started = g->program_path[0]
-                       ? run_program(g->program_path, g->arguments, g->install_dir, message, sizeof message)
-                       : open_link(g->launch_url, message, sizeof message);
+    bool started = false;
+    if (g->program_path[0]) {
+        started = run_program(g->program_path, g->arguments, g->install_dir, message, sizeof message);
+    } else if (!link_fits_record(g)) {
+        // A damaged library.cache may hold any link: only the one its store would make is opened.
+        char shown[400];
+        printable(g->launch_url, shown, sizeof shown);
+        snprintf(message, sizeof message, "Sofabay only opens the stores' links, not this one.");
+        log_line("open %s: refused, not the link its store makes for this game", shown);
+    } else {
+        started = open_link(g->launch_url, message, sizeof message);
+    }
 
     launch->launch_failed = !started;
     if (!started)

@@ -85,6 +85,14 @@ int process_count(const char* file_name);
 bool take_pending(ProcessHandle* process, JobHandle* job);
 void drop_pending();
 
+// Whether the record's link is exactly the one its store makes from its id: the store's scheme
+// and form, and the id's own characters (for "shell:AppsFolder\\" a package family name, '!'
+// and an application id). start_game opens no other link.
+bool link_fits_record(const Game* game);
+// Whether cmd.exe, which runs a .bat or .cmd program, would act on something in its path or
+// arguments (%, !, and outside quotes & | < > ^ ( )); run_program refuses to start it then.
+bool cmd_would_act_on(const char* program, const char* arguments);
+
 // The command line that run_program hands to the OS: "\"program\"" and, when there are
 // arguments, one space and the arguments. False (and nothing written) when the program path
 // holds a double quote or the line does not fit in width.

@@ -2,6 +2,7 @@
 // The game record and store labels come from library/game.h.
 #include "screens/game_texts.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -38,8 +39,8 @@ void last_played_text(int64_t last_played, int64_t now, char* out, size_t width)
         bool ok = localtime_r(&t, &local) != nullptr;
 #endif
         if (ok && local.tm_mon >= 0 && local.tm_mon < 12)
-            snprintf(out, width, "Played %s %d, %d", MONTHS[local.tm_mon], local.tm_mday,
-                     local.tm_year + 1900);
+            snprintf(out, width, "Played %s %d, %lld", MONTHS[local.tm_mon], local.tm_mday,
+                     (long long)local.tm_year + 1900);
         else
             snprintf(out, width, "Played a while ago");
     }
@@ -54,7 +55,7 @@ void play_time_text(int minutes, char* out, size_t width) {
     else if (minutes < 600)
         snprintf(out, width, "%.1f hours played", minutes / 60.0);
     else
-        snprintf(out, width, "%d hours played", (minutes + 30) / 60);
+        snprintf(out, width, "%d hours played", (int)(((int64_t)minutes + 30) / 60));  // minutes come from outside files
 }
 
 void size_text(int64_t size_bytes, char* out, size_t width) {

@@ -69,6 +69,7 @@ void home_init(FrameState* app) {
     h->logged_shelf = -1;
     h->notice_text[0] = 0;
     h->notice_at = -9;
+    h->told_unsaved = false;
     shelves_screen_init(&h->shelves_screen);
     launch_reset(&app->launch);
     h->initialised = true;

@@ -76,6 +76,7 @@ struct HomeState {
 
     char notice_text[200];  // the notice line (screens/notices)
     double notice_at;
+    bool told_unsaved;  // the user knows that changes are kept in memory only
 
     ShelvesScreen shelves_screen;
     bool initialised;

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "core/log.h"
 #include "draw/font.h"
 #include "screens/frame.h"
 #include "screens/home_nav.h"
@@ -15,11 +16,19 @@ static const double NOTICE_FADE_OUT = 0.3;
 static const float NOTICE_WIDTH = 640.0f;
 
 void show_notice(FrameState* app, const char* text, double now) {
+    if (app->options.bench) log_line("notice: %s", text);  // what the user was told, for bench runs
     snprintf(app->home.notice_text, sizeof app->home.notice_text, "%s", text);
     app->home.notice_at = now;
 }
 
 void notices_take_pending(FrameState* app, double now) {
+    HomeState* h = &app->home;
+    // A saved file left alone: told once, after the notice of the change itself has had its time.
+    bool unsaved = app->marks.save_refused || app->play_times.save_refused || app->settings.save_refused;
+    if (unsaved && !h->told_unsaved && now - h->notice_at >= NOTICE_SECONDS) {
+        show_notice(app, "Your changes can't be saved: a file of Sofabay's is in use", now);
+        h->told_unsaved = true;
+    }
     if (!app->scan.pending_notice[0]) return;
     show_notice(app, app->scan.pending_notice, now);
     app->scan.pending_notice[0] = 0;

@@ -7,7 +7,8 @@ struct FrameState;
 
 // Shows text from now on, replacing any notice before it.
 void show_notice(FrameState* app, const char* text, double now);
-// Takes the model's waiting notice (the folders' "N new games found.") over.
+// Takes the model's waiting notices over: the folders' "N new games found.", and once a run that
+// changes can't be saved because a saved file was left alone.
 void notices_take_pending(FrameState* app, double now);
 // True while a notice is up or just fading: the loop must keep drawing.
 bool notice_active(const FrameState* app, double now);

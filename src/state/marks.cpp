@@ -10,8 +10,9 @@
 #include "library/game.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "state/saved_text.h"
 
-enum { MARKS_LINE = 400, PLAYTIME_LINE = 200 };
+enum { MARKS_LINE = 399, PLAYTIME_LINE = 199 };  // the longest line kept, in bytes
 
 // ---- shared -------------------------------------------------------------------------------------
 
@@ -45,7 +46,9 @@ static void reindex_marks(Marks* marks) {
     for (int i = 0; i < marks->count; i++) index_mark(marks, i);
 }
 
-static void read_mark_line(Marks* marks, char* line) {
+static void read_mark_line(char* line, void* context) {
+    Marks* marks = (Marks*)context;
+    if (marks->count >= MAX_MARKS) return;
     if (!strchr("fhnc", line[0]) || !line[0] || line[1] != '\t') return;
     char* store = line + 2;
     char* tab = strchr(store, '\t');
@@ -62,6 +65,11 @@ static void read_mark_line(Marks* marks, char* line) {
         if (text2) *text2++ = 0;
     }
     if (!store[0] || !id[0] || strlen(store) >= sizeof(Mark::store) || strlen(id) >= sizeof(Mark::id)) return;
+    // A repeated line would make one press seem to do nothing: the first wins, the rest go at the next save.
+    if (find_mark(marks, line[0], store, id) >= 0) {
+        log_line("marks.txt: a second '%c' mark for %s %s is passed over", line[0], store, id);
+        return;
+    }
     Mark* m = &marks->marks[marks->count++];
     memset(m, 0, sizeof *m);
     m->kind = line[0];
@@ -76,15 +84,19 @@ void load_marks(Marks* marks, const char* data_dir) {
     marks->count = 0;
     memset(marks->slots, 0, sizeof marks->slots);
     COPY_FIELD(marks->data_dir, data_dir);
+    marks->left_alone = false;
+    marks->save_refused = false;
     if (!path_join(marks->path, sizeof marks->path, data_dir, "marks.txt")) return;
-    FILE* f = open_file(marks->path, "rb");
-    if (!f) return;
-    char line[MARKS_LINE];
-    while (marks->count < MAX_MARKS && fgets(line, sizeof line, f)) read_mark_line(marks, line);
-    fclose(f);
+    marks->left_alone = read_saved_lines(marks->path, MARKS_LINE, read_mark_line, marks, "marks.txt") ==
+                        SAVED_FILE_UNREADABLE;
 }
 
-static Result write_marks(const Marks* marks) {
+static Result write_marks(Marks* marks) {
+    if (marks->left_alone) {
+        log_save_refused("marks", marks->path);
+        marks->save_refused = true;
+        return result_sofa(SOFA_LEFT_ALONE);
+    }
     // A full line holds five separators besides its texts: one byte more than a Mark.
     size_t room = (size_t)marks->count * (sizeof(Mark) + 8) + 1;
     char* text = (char*)malloc(room);
@@ -108,7 +120,13 @@ static Result write_marks(const Marks* marks) {
     return r;
 }
 
-bool save_marks(const Marks* marks) { return (bool)write_marks(marks); }
+bool save_marks(Marks* marks) { return (bool)write_marks(marks); }
+
+// A marks.txt left alone because it could not be read keeps the run's changes in memory (the
+// frame tells the user once); any other failed save undoes the change.
+static Result kept_in_memory(Result r) {
+    return r.kind == RESULT_SOFA && r.reason == SOFA_LEFT_ALONE ? result_ok() : r;
+}
 
 int find_mark(const Marks* marks, char kind, const char* store, const char* id) {
     // Marks of one game sit in one probe run, the earliest made first.
@@ -155,17 +173,17 @@ bool toggle_mark(Marks* marks, char kind, const Game* game, bool on, Result* sav
         if (index < 0) return true;
         Mark removed = marks->marks[index];
         remove_mark_at(marks, index);
-        r = write_marks(marks);
+        r = kept_in_memory(write_marks(marks));
         if (!r) restore_mark_at(marks, index, &removed);
     } else {
         if (index >= 0) return true;
         Mark* m = append_mark(marks, kind, game);
         if (!m) return false;
         copy_clean(m->text, sizeof m->text, game->name);
-        r = write_marks(marks);
+        r = kept_in_memory(write_marks(marks));
         if (!r) remove_mark_at(marks, marks->count - 1);
     }
-    // What is shown stays what marks.txt holds.
+    // What is shown stays what marks.txt holds, but for a file left alone this run.
     if (saved) *saved = r;
     return (bool)r;
 }
@@ -212,13 +230,26 @@ static void index_play_time(PlayTimes* times, int index) {
     times->slots[slot] = (int16_t)(index + 1);
 }
 
-static void read_play_line(PlayTimes* times, const char* line) {
-    char id[200];
-    long long minutes = 0, last = 0;
-    int used = 0;
-    // The id runs to the first white space; both numbers must follow.
-    if (sscanf(line, "%199s %lld %lld%n", id, &minutes, &last, &used) != 3) return;
-    if (strlen(id) >= sizeof(PlayTime::id) || minutes < 0 || minutes > INT32_MAX) return;
+static void read_play_line(char* line, void* context) {
+    PlayTimes* times = (PlayTimes*)context;
+    if (times->count >= MAX_PLAY_TIMES) return;
+    // The id runs to the first white space; both numbers must follow (strtoll saturates, so a
+    // number too large is refused below rather than wrapped).
+    char* p0 = line + strspn(line, " \t\r\n\v\f");
+    size_t id_length = strcspn(p0, " \t\r\n\v\f");
+    if (id_length == 0 || id_length >= sizeof(PlayTime::id)) return;
+    char id[sizeof(PlayTime::id)];
+    memcpy(id, p0, id_length);
+    id[id_length] = 0;
+    char* end = nullptr;
+    const char* rest = p0 + id_length;
+    long long minutes = strtoll(rest, &end, 10);
+    if (end == rest) return;
+    rest = end;
+    long long last = strtoll(rest, &end, 10);
+    if (end == rest) return;
+    if (minutes < 0 || minutes > INT32_MAX) return;
+    if (find_play_time(times, id, false) >= 0) return;  // the first entry of an id wins
     PlayTime* p = &times->entries[times->count++];
     memset(p, 0, sizeof *p);
     COPY_FIELD(p->id, id);
@@ -230,15 +261,19 @@ static void read_play_line(PlayTimes* times, const char* line) {
 void load_play_times(PlayTimes* times, const char* data_dir) {
     times->count = 0;
     memset(times->slots, 0, sizeof times->slots);
+    times->left_alone = false;
+    times->save_refused = false;
     if (!path_join(times->path, sizeof times->path, data_dir, "playtime.txt")) return;
-    FILE* f = open_file(times->path, "rb");
-    if (!f) return;
-    char line[PLAYTIME_LINE];
-    while (times->count < MAX_PLAY_TIMES && fgets(line, sizeof line, f)) read_play_line(times, line);
-    fclose(f);
+    times->left_alone = read_saved_lines(times->path, PLAYTIME_LINE, read_play_line, times, "playtime.txt") ==
+                        SAVED_FILE_UNREADABLE;
 }
 
-bool save_play_times(const PlayTimes* times) {
+bool save_play_times(PlayTimes* times) {
+    if (times->left_alone) {
+        log_save_refused("play time", times->path);
+        times->save_refused = true;
+        return false;
+    }
     size_t room = (size_t)times->count * 130 + 1;
     char* text = (char*)malloc(room);
     if (!text) {

@@ -10,8 +10,9 @@
 #include "library/game.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "state/saved_text.h"
 
-enum { SETTINGS_LINE = 1800 };
+enum { SETTINGS_LINE = 1799 };  // the longest line kept, in bytes
 
 // ---- small text helpers -------------------------------------------------------------------------
 
@@ -129,9 +130,8 @@ static void read_emulator(char* value, Settings* s) {
     COPY_FIELD(e->launch_options, field[4]);
 }
 
-static void read_line(char* line, Settings* s) {
-    size_t n = strlen(line);
-    while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+static void read_line(char* line, void* context) {
+    Settings* s = (Settings*)context;
     char* eq = strchr(line, '=');
     if (!eq) return;
     *eq = 0;
@@ -150,17 +150,23 @@ static void read_line(char* line, Settings* s) {
 
 bool load_settings(Settings* settings, const char* path) {
     set_defaults(settings);
-    FILE* f = open_file(path, "rb");
-    if (!f) return false;
-    char line[SETTINGS_LINE];
-    while (fgets(line, sizeof line, f)) read_line(line, settings);
-    fclose(f);
-    return true;
+    SavedFileRead read = read_saved_lines(path, SETTINGS_LINE, read_line, settings, "settings.txt");
+    if (read == SAVED_FILE_UNREADABLE) {
+        // The defaults stand in for this run; the user's file is kept for the next start.
+        set_defaults(settings);
+        settings->left_alone = true;
+    }
+    return read != SAVED_FILE_MISSING;
 }
 
 // ---- saving -------------------------------------------------------------------------------------
 
-bool save_settings(const Settings* s, const char* path) {
+bool save_settings(Settings* s, const char* path) {
+    if (s->left_alone) {
+        log_save_refused("settings", path);
+        s->save_refused = true;
+        return false;
+    }
     TextOut out = {};
     char head[80];
     snprintf(head, sizeof head, "sounds=%d\nautostart=%d\nhide=%d\ndim=%d\n", s->sounds ? 1 : 0,

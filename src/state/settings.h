@@ -51,14 +51,16 @@ struct Settings {
     GameChoice play_with[MAX_GAME_CHOICES];
     int play_with_count;
     int32_t emulator_searches;  // not saved
+    bool left_alone;    // settings.txt is there but could not be read: never overwritten this run
+    bool save_refused;  // a change was kept in memory only; the frame code tells the user
 };
 
-// Defaults, then the file when it exists. Returns whether the file could be opened (its absence
-// is the first run).
+// Defaults, then the file when it exists. Returns false only when the file is absent (the first
+// run); a file there but unreadable leaves the defaults and is left alone for the run.
 bool load_settings(Settings* settings, const char* path);
 // Writes the whole file through "%s.part"; true when settings.txt was replaced. A failure is
-// logged and leaves the old file.
-bool save_settings(const Settings* settings, const char* path);
+// logged and leaves the old file; refused when the file could not be read at start.
+bool save_settings(Settings* settings, const char* path);
 
 bool add_folder(Settings* settings, const char* path);
 void settings_remove_folder(Settings* settings, int index);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "draw/font.h"
+#include "support/test_support.h"
 #include "test_font.h"
 
 namespace {
@@ -220,4 +221,53 @@ TEST_F(TextFixture, AFullGlyphPageCountsNoRoomAndStartsFreshNextFrame) {
     set_display_scale(1.0f);  // same scale, but the pending fresh start happens
     EXPECT_EQ(text_stats().fresh_starts, fresh + 1);
     EXPECT_EQ(quads_of([&] { draw_text(font, 500, 0, 0, 0xff0000ffu, "M"); }), 1);
+}
+
+// An empty or cut .ttf was handed to stb_truetype unchecked: a heap overflow on an empty file,
+// and kerning reading past the buffer of a cut one. Each damaged copy is no font at all.
+TEST(Font, DamagedFilesAreNoFont) {
+    std::string good = read_test_file(SOFA_TEST_FONT);
+    if (good.size() < 1000) GTEST_SKIP() << "no test font at " SOFA_TEST_FONT;
+    auto u16 = [&](size_t at) { return (size_t)((unsigned char)good[at] << 8 | (unsigned char)good[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    size_t tables = u16(4);
+    // Where the GPOS table starts, to cut the file inside it.
+    size_t gpos = 0;
+    for (size_t i = 0; i < tables; i++)
+        if (good.compare(12 + 16 * i, 4, "GPOS") == 0) gpos = u32(12 + 16 * i + 8);
+    std::string far_table = good;
+    far_table[12 + 8] = '\x7f';  // the first table's offset far past the end
+    std::string huge_length = good;
+    huge_length[12 + 12] = '\x7f';
+    std::string no_metrics = good;
+    for (size_t i = 0; i < tables; i++)
+        if (good.compare(12 + 16 * i, 4, "hhea") == 0) {
+            size_t at = u32(12 + 16 * i + 8) + 34;
+            no_metrics[at] = no_metrics[at + 1] = 0;
+        }
+    struct Case {
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"", "empty"},
+        {good.substr(0, 11), "shorter than its header"},
+        {good.substr(0, 12 + 16 * tables - 1), "cut inside the table directory"},
+        {good.substr(0, good.size() / 2), "cut in half"},
+        {good.substr(0, gpos ? gpos + 64 : good.size() - 1), "cut inside the kerning table"},
+        {far_table, "a table past the end"},
+        {huge_length, "a table longer than the file"},
+        {no_metrics, "no horizontal metrics"},
+        {"ttcf" + good.substr(4), "a collection header"},
+    };
+    std::string dir = scratch_folder("font_damaged");
+    for (const Case& c : cases) {
+        std::string path = dir + "/damaged.ttf";
+        ASSERT_TRUE(write_test_file(path, c.bytes));
+        Font* f = font_load(nullptr, path.c_str());
+        EXPECT_EQ(f, nullptr) << c.why;
+        font_free(f);
+    }
+    Font* whole = font_load(nullptr, SOFA_TEST_FONT);
+    EXPECT_NE(whole, nullptr) << "the checks take a sound font";
+    font_free(whole);
 }

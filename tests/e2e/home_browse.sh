@@ -27,7 +27,7 @@ run_with_shots() {
     local wait
     wait=$(echo "$t - ($(date +%s.%N) - $start)" | bc -l)
     if (($(echo "$wait > 0" | bc -l))); then sleep "$wait"; fi
-    screenshot "$name"
+    screenshot_of_run "$pid" "$name"
   done
   RUN_STATUS=0
   wait "$pid" || RUN_STATUS=$?
@@ -39,7 +39,7 @@ use_fixture_steam
 # (the letter badge), then the Shelves screen: open, down twice, confirm.
 app=$(fresh_dist browse)
 run_with_shots "$app" "1.6:home 3.9:home-moved 5.35:home-fast 7.1:shelves-screen 9.0:after-jump" \
-  --bench 10 --battery 76 --press 2R,2.4R,3.4D,4.9R,5.1R,5.3],6.5H,7.3D,7.7D,8.3A
+  --bench 14 --battery 76 --press 2R,2.4R,3.4D,4.9R,5.1R,5.3],6.5H,7.3D,7.7D,8.3A
 log="$app/launcher.log"
 [[ $RUN_STATUS == 0 ]] || fail "the browse run ended with $RUN_STATUS"
 expect_line "$log" '^focus: "[^"]+" on "Continue playing"$' "the first focus on Continue playing"

@@ -139,6 +139,23 @@ screenshot() {
     xwd -root -display "$DISPLAY" -silent | convert xwd:- "$E2E_OUT/$name.png"
 }
 
+# screenshot_of_run PID NAME: a screenshot of a running launcher that has drawn its first frame,
+# failed when it is all black. A shot that ends after the launcher has gone shows the bare screen:
+# it says nothing of the launcher and is only noted (on a loaded machine a shot takes seconds).
+screenshot_of_run() {
+  local pid=$1 name=$2
+  screenshot "$name"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "note: $name was taken after the launcher had ended; not judged" >&2
+    return 0
+  fi
+  local mean
+  mean=$(convert "$E2E_OUT/$name.png" -format '%[fx:mean]' info: 2>/dev/null || echo 0)
+  if ! awk -v m="$mean" 'BEGIN { exit !(m > 0) }'; then
+    fail "$name: the screen is all black while the launcher runs"
+  fi
+}
+
 fail() {
   echo "FAIL: $*" >&2
   E2E_FAILED=1

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "library/cache.h"
 #include "platform/platform.h"
+#include "play/launch.h"
 #include "support/test_support.h"
 
 namespace {
@@ -177,4 +178,27 @@ TEST_F(Cache, AFailedWriteLeavesTheOldCacheAndSaysSo) {
     EXPECT_FALSE(write_library_cache(path.c_str(), &one, 1, nullptr, 0, library_hash(&one, 1, nullptr, 0)));
     EXPECT_EQ(read_test_file(path), before);
     EXPECT_NE(log().find("library.cache not written"), std::string::npos);
+}
+
+// A cache with a good header and a wrong hash is shown until the scan replaces it, but a record
+// whose link its store would never make launches nothing.
+TEST_F(Cache, ARecordOfADamagedCacheLaunchesNothingItsStoreWouldNotMake) {
+    Game stores[2] = {sample("Xbox", "9NBLGGH4R315", "Forged", 0), sample("Steam", "10", "Amber Road", 1)};
+    for (Game& g : stores) {
+        g.program_path[0] = 0;
+        g.game_file[0] = 0;
+        g.via_store_program = 0;
+    }
+    COPY_FIELD(stores[0].launch_url, "shell:AppsFolder\\..\\x.exe");
+    ASSERT_TRUE(write_library_cache(path.c_str(), stores, 2, nullptr, 0, 12345));  // not its hash
+    ASSERT_TRUE(read_library_cache(app.get()));
+    ASSERT_EQ(app->library.count, 2);
+
+    LaunchState launch;
+    launch_reset(&launch);
+    LaunchChoices choices = {false, false, nullptr};
+    EXPECT_FALSE(start_game(&launch, app->library.games, app->library.count, 0, 1.0, nullptr, &choices));
+    EXPECT_STREQ(launch.launch_text, "Sofabay only opens the stores' links, not this one.");
+    EXPECT_NE(log().find("open shell:AppsFolder\\..\\x.exe: refused, not the link its store makes for this game"),
+              std::string::npos) << log();
 }

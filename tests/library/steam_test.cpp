@@ -9,6 +9,23 @@
 #include "platform/platform.h"
 #include "support/test_support.h"
 
+namespace {
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A path as Steam writes it in a .vdf: backslashes, each doubled.
+std::string vdf_escaped(std::string path) { return replaced(path, "/", "\\\\"); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = (char)toupper((unsigned char)c);
+    return s;
+}
+
+}  // namespace
+
 TEST(VdfValue, FirstQuotedValueWins) {
     struct Case {
         const char* text;
@@ -23,7 +40,9 @@ TEST(VdfValue, FirstQuotedValueWins) {
         {"\"q\" \"say \\\"hi\\\"\"", "q", true, "say \"hi\""},
         {"\"q\" \"tail\\", "q", true, "tail\\"},  // a backslash at the very end is kept
         {"\"q\" \"unterminated", "q", true, "unterminated"},
-        {"\"Name\" \"x\"", "name", false, ""},     // case-sensitive
+        {"\"Name\" \"x\"", "name", true, "x"},      // keys in any letter case, as Steam reads them
+        {"\"APPID\" \"7\" \"appid\" \"8\"", "appid", true, "7"},  // the first match still wins
+        {"\"named\" \"x\"", "name", false, ""},    // a longer key is another key
         {"\"name\"\n\"x\"", "name", false, ""},    // a line end is not a value
         {"", "name", false, ""},
     };
@@ -171,4 +190,100 @@ TEST_F(SteamScan, InstalledFlagAndToolNamesDecideWhatIsAGame) {
     }
     scan();
     for (const Case& c : cases) EXPECT_EQ(by_id.count(c.id), c.kept ? 1u : 0u) << c.name;
+}
+
+TEST_F(SteamScan, EveryShapeOfTheLibraryListReadsEachLibraryOnce) {
+    struct Case {
+        const char* fixture;
+        const char* why;
+    } cases[] = {
+        {"libraryfolders_oldest.vdf", "numbered keys holding the path, CRLF"},
+        {"libraryfolders_from_one.vdf", "numbered from 1 without the Steam folder, a BOM"},
+        {"libraryfolders_twice.vdf", "listed twice: trailing separator, other letter case, PATH"},
+    };
+    std::string library2 = root + "/SteamLibrary2";
+    for (const Case& c : cases) {
+        std::string vdf = read_test_file(fixture_path("steam_shapes") + "/" + c.fixture);
+        vdf = replaced(vdf, "@LIBRARY2_ESCAPED_UPPER@", vdf_escaped(upper(library2)));
+        vdf = replaced(vdf, "@LIBRARY2_ESCAPED@", vdf_escaped(library2));
+        vdf = replaced(vdf, "@STEAM_ESCAPED@", vdf_escaped(steam));
+        ASSERT_TRUE(write_test_file(steam + "/steamapps/libraryfolders.vdf", vdf));
+        EXPECT_EQ(scan(), 12) << c.why << ": " << summary;
+        EXPECT_TRUE(strstr(summary, "12 game(s) in 2 library folder(s)")) << c.why << ": " << summary;
+        EXPECT_EQ(by_id["1007"]->install_dir, library2 + "/steamapps/common/SunkenLibrary") << c.why;
+    }
+}
+
+TEST(SteamLibraryFolders, PathsAreTakenFromTheirKeysOnly) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> paths;
+    } cases[] = {
+        // Numbered keys count only at the top level: the app sizes of "apps" are not folders.
+        {"\"libraryfolders\" { \"0\" { \"path\" \"C:\\\\S\" \"apps\" { \"10\" \"20\" } } }", {"C:/S"}},
+        {"\"LibraryFolders\" { \"1\" \"D:\\\\L\" \"2\" \"E:/M/\" }", {"D:/L", "E:/M"}},
+        {"\"libraryfolders\" { \"1\" { \"Path\" \"d:/l\" } \"2\" { \"path\" \"D:/L//\" } }", {"d:/l"}},
+        {"\"path\"\n\"X:/not/a/value\" \"path\" {", {}},
+        {"} } } \"1\" \"X:/depth/zero\" {{ \"path\" \"", {""}},  // unclosed: nothing usable
+    };
+    for (const Case& c : cases) {
+        SteamLibraries libraries = {};
+        steam_library_folders(c.text, strlen(c.text), &libraries);
+        std::vector<std::string> got;
+        for (int i = 0; i < libraries.count; i++) got.push_back(libraries.paths[i]);
+        std::vector<std::string> want;
+        for (const std::string& p : c.paths)
+            if (!p.empty()) want.push_back(p);
+        EXPECT_EQ(got, want) << c.text;
+    }
+}
+
+TEST_F(SteamScan, KeysInAnyLetterCaseAreRead) {
+    std::string shapes = fixture_path("steam_shapes") + "/";
+    ASSERT_TRUE(write_test_file(steam + "/steamapps/appmanifest_1013.acf",
+                                read_test_file(shapes + "appmanifest_1013.acf")));
+    ASSERT_TRUE(write_test_file(steam + "/userdata/222/config/localconfig.vdf",
+                                read_test_file(shapes + "localconfig_lower_case.vdf")));
+    file_set_modified((steam + "/userdata/222/config/localconfig.vdf").c_str(), wall_seconds());
+    scan();
+    ASSERT_EQ(by_id.count("1013"), 1u) << summary;
+    const Game& g = *by_id["1013"];
+    EXPECT_STREQ(g.name, "Mixed Case Keys");
+    EXPECT_EQ(g.install_dir, steam + "/steamapps/common/MixedCase");
+    EXPECT_EQ(g.last_updated, 1765000013);
+    EXPECT_EQ(g.size_bytes, 1300000000);
+    EXPECT_EQ(g.minutes_played, 321) << "\"playtime\" as recent clients write it";
+    EXPECT_EQ(g.last_played, 1766200000);
+}
+
+TEST(SteamPlayTime, BlocksAndNumbersFromOutsideAreBounded) {
+    struct Case {
+        const char* text;
+        int32_t minutes;
+        int64_t last_played;
+    } cases[] = {
+        {"\"7\" { \"Playtime\" \"99999999999\" }", INT32_MAX, 0},  // kept within int32
+        {"\"7\" { \"Playtime\" \"-5\" \"LastPlayed\" \"50\" }", 0, 50},
+        {"\"7\" { \"a\" { } } \"Playtime\" \"3\"", 0, 0},  // outside the app's block
+        {"\"7\" { \"Playtime\" \"4\"", 4, 0},                 // a block that never closes
+        {"\"7\" { \"x\" \"1\" } \"7\" { \"playtime\" \"6\" }", 6, 0},  // a later block has it
+        {"\"7\" { \"Playtime\" }", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Game g = make_game("Steam", "7", "Seven");
+        steam_apply_play_time(c.text, strlen(c.text), &g, 1);
+        EXPECT_EQ(g.minutes_played, c.minutes) << c.text;
+        EXPECT_EQ(g.last_played, c.last_played) << c.text;
+    }
+}
+
+// Nested blocks of one app id that never close, none with a play time, made the reader copy
+// each block to the end of the file: hours for a 1 MB file, the scan never reporting.
+TEST(SteamPlayTime, NestedUnclosedBlocksWithoutPlayTime) {
+    Game g = make_game("Steam", "7", "Seven");
+    std::string text;
+    for (int i = 0; i < 100000; i++) text += "\"7\"{\"LastPlayed\" \"1\"";
+    steam_apply_play_time(text.data(), text.size(), &g, 1);
+    EXPECT_EQ(g.minutes_played, 0);
+    EXPECT_EQ(g.last_played, 0) << "a last-played time counts only beside a play time";
 }

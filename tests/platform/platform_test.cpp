@@ -1,5 +1,6 @@
 // The platform contract: the same cases against posix natively and win32 under Wine.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <string.h>
 
 #include <algorithm>
@@ -110,6 +111,41 @@ TEST(Results, EachKindIsSaidInTheLog) {
     Result r = write_file_whole((scratch_folder("results") + "/no/such/folder/x.txt").c_str(), "x", 1);
     EXPECT_EQ(r.kind, RESULT_SOFA);
     EXPECT_EQ(r.reason, SOFA_PART_NOT_MADE);
+}
+
+// A full disk was logged as "error 0": the reason of the failing write, flush or close is kept.
+TEST(Files, AFullDiskKeepsItsReasonAndTheOldFile) {
+#if defined(SOFA_POSIX)
+    std::string dir = scratch_folder("write-full");
+    std::string path = dir + "/marks.txt";
+    ASSERT_TRUE(write_file_whole(path.c_str(), "kept", 4));
+    // The part file is a way into /dev/full, which takes every write and then fails it.
+    ASSERT_EQ(symlink("/dev/full", (path + ".part").c_str()), 0);
+    Result r = write_file_whole(path.c_str(), "lost", 4);
+    EXPECT_EQ(r.kind, RESULT_OS);
+    EXPECT_EQ(r.os_error, (uint32_t)ENOSPC);
+    EXPECT_EQ(read_test_file(path), "kept");
+#else
+    GTEST_SKIP() << "no device that fills up on Windows";
+#endif
+}
+
+TEST(Files, OpeningForReadingTellsAbsentFromUnreadable) {
+    std::string dir = scratch_folder("open-for-reading");
+    write_test_file(dir + "/here.txt", "x");
+    bool missing = true;
+    uint32_t error = 1;
+    FILE* f = open_file_for_reading((dir + "/here.txt").c_str(), &missing, &error);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(fgetc(f), 'x');
+    fclose(f);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(error, 0u);
+    for (const char* absent : {"/nothing.txt", "/no/folder/nothing.txt"}) {
+        EXPECT_FALSE(open_file_for_reading((dir + absent).c_str(), &missing, &error)) << absent;
+        EXPECT_TRUE(missing) << absent;
+        EXPECT_NE(error, 0u) << absent;
+    }
 }
 
 TEST(Environment, ValuesLengthsAndAbsence) {

@@ -181,7 +181,7 @@ TEST(LaunchGame, EachKindOfGameLeavesItsLaunchStatus) {
     games.push_back(make_game("Xbox", "9NBLGGH4R315", "Xbox game"));
     COPY_FIELD(games.back().launch_url, "shell:AppsFolder\\Microsoft.Game_8wekyb3d8bbwe!App");
     games.push_back(make_game("Epic", "Fortnite", "Epic game"));
-    COPY_FIELD(games.back().launch_url, "com.epicgames.launcher://apps/a%3Ab%3Ac?action=launch&silent=true");
+    COPY_FIELD(games.back().launch_url, "com.epicgames.launcher://apps/a%3Ab%3AFortnite?action=launch&silent=true");
     games.push_back(make_game("GOG", "1207658924", "Bad link game"));
     COPY_FIELD(games.back().launch_url, "C:/Windows/notepad.exe");
 
@@ -313,4 +313,81 @@ TEST(LaunchLinks, SteamGameGoesToTheRegisteredHandler) {
     EXPECT_GT(result, 32) << text;
     std::string args = wait_for_file(out);
     EXPECT_NE(args.find("arg=steam://rungameid/440\n"), std::string::npos) << args;
+}
+
+// A damaged library.cache once handed "shell:AppsFolder\\..\\x.exe" to the shell, which ran it:
+// only the link a store makes from the record's id is opened.
+TEST(LaunchRecord, OnlyTheLinkItsStoreMakesIsOpened) {
+    struct Case {
+        const char* store;
+        const char* id;
+        const char* link;
+        bool fits;
+    } cases[] = {
+        {"Steam", "440", "steam://rungameid/440", true},
+        {"Steam", "440", "steam://rungameid/441", false},
+        {"Steam", "44x", "steam://rungameid/44x", false},
+        {"Steam", "440", "steam://rungameid/440 -console", false},
+        {"Steam", "440", "steam://install/440", false},
+        {"Xbox", "9NBLGGH4R315", "shell:AppsFolder\\Microsoft.Game_8wekyb3d8bbwe!App", true},
+        {"Xbox", "Microsoft.Game_8wekyb3d8bbwe", "shell:AppsFolder\\Microsoft.Game_8wekyb3d8bbwe!Game.App1", true},
+        {"Xbox", "9NBLGGH4R315", "shell:AppsFolder\\..\\x.exe", false},
+        {"Xbox", "9NBLGGH4R315", "shell:AppsFolder\\..\\x_8wekyb3d8bbwe!App", false},
+        {"Xbox", "9NBLGGH4R315", "shell:AppsFolder\\Microsoft.Game_8wekyb3d8bbwe!App\\..\\x.exe", false},
+        {"Xbox", "9NBLGGH4R315", "shell:AppsFolder\\Microsoft.Game_short!App", false},
+        {"Xbox", "9NBLGGH4R315", "shell:AppsFolder\\Microsoft.Game_8wekyb3d8bbwe!1App", false},
+        {"Epic", "Fortnite", "com.epicgames.launcher://apps/fn%3A4fe7%3AFortnite?action=launch&silent=true", true},
+        {"Epic", "Fortnite", "com.epicgames.launcher://apps/fn%3A4fe7%3AOther?action=launch&silent=true", false},
+        {"Epic", "Fortnite", "com.epicgames.launcher://apps/f&n%3A4fe7%3AFortnite?action=launch&silent=true", false},
+        {"Ubisoft", "635", "uplay://launch/635/0", true},
+        {"Ubisoft", "635", "uplay://launch/635/0&x", false},
+        {"Amazon", "amzn1.adg.product.0ac3-5b", "amazon-games://play/amzn1.adg.product.0ac3-5b", true},
+        {"Amazon", "a b", "amazon-games://play/a b", false},
+        {"EA", "Origin.OFR.50.0002694", "origin2://game/launch?offerIds=Origin.OFR.50.0002694,DR:2253", true},
+        {"EA", "Origin.OFR.50.0002694", "origin2://game/launch?offerIds=Origin.OFR.50.0002694&x=1", false},
+        {"EA", "Origin.OFR.50.0002694", "origin2://game/launch?offerIds=Origin.OFR.50.0002694,", false},
+        {"GOG", "1207658924", "goggalaxy://openGameView/1207658924", false},  // GOG starts programs
+        {"PC", "x1", "", false},
+    };
+    for (const Case& c : cases) {
+        Game g = make_game(c.store, c.id, "Game");
+        COPY_FIELD(g.launch_url, c.link);
+        EXPECT_EQ(link_fits_record(&g), c.fits) << c.store << " " << c.link;
+    }
+}
+
+// A .bat or .cmd runs through cmd.exe: an unquoted "Mario & echo X > f" ran the injected command
+// and a quoted %PATH% was still expanded.
+TEST(LaunchProgram, BatchProgramsNeverGetArgumentsThatCmdWouldActOn) {
+    struct Case {
+        const char* program;
+        const char* arguments;
+        bool refused;
+    } cases[] = {
+        {"C:/Games/run.bat", "Mario & echo X > f", true},
+        {"C:/Games/run.cmd", "\"%PATH%\"", true},
+        {"C:/Games/RUN.BAT. ", "a | b", true},  // Windows drops trailing dots and spaces
+        {"C:/Games/run.bat", "\"Mario & Luigi\" -full", false},  // inside quotes & is a letter
+        {"C:/Games/run.bat", "\"open", true},
+        {"C:/Games/run.bat", "a\\\" & calc", true},  // cmd.exe has no backslash escape
+        {"C:/Games/run.bat", "-rom \"D:/roms/Mario (USA).sfc\"", false},
+        {"C:/Games/run.bat", "(x)", true},
+        {"C:/Games/run.bat", "!x!", true},
+        {"C:/100%/run.bat", "", true},
+        {"C:/Games/game.exe", "Mario & echo X > f %PATH%", false},  // no cmd.exe in the way
+    };
+    for (const Case& c : cases) EXPECT_EQ(cmd_would_act_on(c.program, c.arguments), c.refused) << c.program << " " << c.arguments;
+
+    LogCapture log("launch-batch-log");
+    std::string folder = scratch_folder("launch-batch");
+    std::string batch = folder + "/start.bat";
+    write_test_file(batch, "@echo off\r\necho %* > args.txt\r\n");
+    char message[LAUNCH_MESSAGE_WIDTH] = "";
+    EXPECT_FALSE(run_program(batch.c_str(), "Mario & echo X > f", folder.c_str(), message, sizeof message));
+    EXPECT_STREQ(message, "Sofabay won't start it: cmd.exe would act on its arguments.");
+    EXPECT_NE(log.text().find("run " + batch + ": refused, cmd.exe would act on its arguments\n"), std::string::npos);
+    ProcessHandle p;
+    JobHandle j;
+    EXPECT_FALSE(take_pending(&p, &j));
+    EXPECT_FALSE(path_exists((folder + "/f").c_str()));
 }

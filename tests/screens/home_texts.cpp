@@ -33,7 +33,8 @@ TEST(HomeTexts, PlayTimeAndSize) {
         int minutes;
         const char* want;
     } times[] = {{0, ""}, {1, "1 minute played"}, {59, "59 minutes played"}, {90, "1.5 hours played"},
-                 {599, "10.0 hours played"}, {600, "10 hours played"}, {629, "10 hours played"}, {630, "11 hours played"}};
+                 {599, "10.0 hours played"}, {600, "10 hours played"}, {629, "10 hours played"}, {630, "11 hours played"},
+                 {2147483647, "35791394 hours played"}};  // an outside "Playtime" at its largest
     for (const auto& c : times) {
         char out[48];
         play_time_text(c.minutes, out, sizeof out);

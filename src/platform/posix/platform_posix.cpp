@@ -77,6 +77,52 @@ int list_folder(const char* folder, FolderVisitor visit, void* context) {
     return count;
 }
 
+int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* context) {
+    std::string base = fix_slashes(folder);
+    DIR* dir = opendir(base.c_str());
+    if (!dir) return -1;
+    int fd = dirfd(dir);
+    int count = 0;
+    while (struct dirent* e = readdir(dir)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        struct stat lst;
+        if (fstatat(fd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        bool is_folder = S_ISDIR(lst.st_mode);
+        if (S_ISLNK(lst.st_mode)) {
+            // As in list_folder: a link to a folder stands for a junction and is left out.
+            if (fstatat(fd, e->d_name, &lst, 0) != 0 || S_ISDIR(lst.st_mode)) continue;
+        }
+        FolderEntry entry = {e->d_name, is_folder, is_folder ? 0 : (int64_t)lst.st_size,
+                             (int64_t)lst.st_ctime};
+        visit(&entry, context);
+        count++;
+    }
+    closedir(dir);
+    return count;
+}
+
+int64_t read_file_at(const char* path, int64_t offset, void* out, size_t size) {
+    int fd = open(fix_slashes(path).c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st;
+    int64_t got = -1;
+    if (offset >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        got = 0;
+        while ((size_t)got < size) {
+            ssize_t n = pread(fd, (char*)out + got, size - (size_t)got, (off_t)(offset + got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                got = -1;
+                break;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+    }
+    close(fd);
+    return got;
+}
+
 FileInfo file_info(const char* path) {
     FileInfo info = {};
     struct stat st;
@@ -99,6 +145,30 @@ bool create_folder(const char* path) {
 
 FILE* open_file(const char* path, const char* mode) {
     return fopen(fix_slashes(path).c_str(), mode);
+}
+
+FILE* open_file_for_reading(const char* path, bool* missing, uint32_t* os_error) {
+    FILE* f = fopen(fix_slashes(path).c_str(), "rb");
+    int error = f ? 0 : errno;
+    if (missing) *missing = error == ENOENT || error == ENOTDIR;
+    if (os_error) *os_error = (uint32_t)error;
+    return f;
+}
+
+uint32_t last_file_error() {
+    return (uint32_t)errno;
+}
+
+void clear_file_error() {
+    errno = 0;
+}
+
+bool file_flush_to_disk(FILE* file, uint32_t* os_error) {
+    if (fflush(file) == 0 && fsync(fileno(file)) == 0) return true;
+    // A character device such as /dev/full can't be synced; the flush failing is what counts.
+    if (errno == EINVAL || errno == EROFS) return true;
+    if (os_error) *os_error = (uint32_t)errno;
+    return false;
 }
 
 bool replace_file(const char* from, const char* to, uint32_t* os_error) {
@@ -344,4 +414,9 @@ bool file_set_modified(const char* path, int64_t seconds) {
     times[0].tv_sec = times[1].tv_sec = (time_t)seconds;
     times[0].tv_nsec = times[1].tv_nsec = 0;
     return utimensat(AT_FDCWD, fix_slashes(path).c_str(), times, 0) == 0;
+}
+
+uint32_t fixed_drives(uint32_t* os_error) {
+    if (os_error) *os_error = PLAT_NOT_SUPPORTED;
+    return 0;
 }

@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <mmsystem.h>
 #include <objbase.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,6 +73,56 @@ int list_folder(const char* folder, FolderVisitor visit, void* context) {
     return count;
 }
 
+int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* context) {
+    char pattern[MAX_PATH + 8];
+    if (snprintf(pattern, sizeof pattern, "%s/*", folder) >= (int)sizeof pattern) return -1;
+    WIN32_FIND_DATAA fd;
+    // The basic level skips the short 8.3 names, and large fetches cut the trips to the driver.
+    HANDLE h = FindFirstFileExA(pattern, FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    do {
+        if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
+        bool is_folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (is_folder && (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            (fd.dwReserved0 == IO_REPARSE_TAG_SYMLINK || fd.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT))
+            continue;
+        FolderEntry entry = {fd.cFileName, is_folder,
+                             is_folder ? 0 : (int64_t)(((uint64_t)fd.nFileSizeHigh << 32) | fd.nFileSizeLow),
+                             filetime_to_unix(fd.ftCreationTime)};
+        visit(&entry, context);
+        count++;
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return count;
+}
+
+int64_t read_file_at(const char* path, int64_t offset, void* out, size_t size) {
+    if (offset < 0) return -1;
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return -1;
+    int64_t got = -1;
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (GetFileType(f) == FILE_TYPE_DISK && SetFilePointerEx(f, at, nullptr, FILE_BEGIN)) {
+        got = 0;
+        while ((size_t)got < size) {
+            DWORD want = (DWORD)((size - (size_t)got) > 0x10000000 ? 0x10000000 : size - (size_t)got);
+            DWORD n = 0;
+            if (!ReadFile(f, (char*)out + got, want, &n, nullptr)) {
+                got = -1;
+                break;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+    }
+    CloseHandle(f);
+    return got;
+}
+
 FileInfo file_info(const char* path) {
     FileInfo info = {};
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -89,6 +142,48 @@ bool create_folder(const char* path) {
 
 FILE* open_file(const char* path, const char* mode) {
     return fopen(path, mode);
+}
+
+FILE* open_file_for_reading(const char* path, bool* missing, uint32_t* os_error) {
+    // Shared like read_whole_file, so that only another program's lock stops the read.
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    FILE* f = nullptr;
+    if (h != INVALID_HANDLE_VALUE) {
+        int fd = _open_osfhandle((intptr_t)h, _O_RDONLY | _O_BINARY);
+        if (fd < 0) {
+            error = ERROR_TOO_MANY_OPEN_FILES;
+            CloseHandle(h);
+        } else if (!(f = _fdopen(fd, "rb"))) {
+            error = ERROR_TOO_MANY_OPEN_FILES;
+            _close(fd);
+        }
+    }
+    if (missing) *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (os_error) *os_error = error;
+    return f;
+}
+
+uint32_t last_file_error() {
+    // The C runtime keeps the system's code of its last failed call beside errno.
+    if (_doserrno) return (uint32_t)_doserrno;
+    return errno == ENOSPC ? ERROR_DISK_FULL : (uint32_t)errno;
+}
+
+void clear_file_error() {
+    errno = 0;
+    _doserrno = 0;
+}
+
+bool file_flush_to_disk(FILE* file, uint32_t* os_error) {
+    if (fflush(file) != 0) {
+        if (os_error) *os_error = last_file_error();
+        return false;
+    }
+    if (FlushFileBuffers((HANDLE)_get_osfhandle(_fileno(file)))) return true;
+    if (os_error) *os_error = GetLastError();
+    return false;
 }
 
 bool replace_file(const char* from, const char* to, uint32_t* os_error) {
@@ -398,4 +493,19 @@ bool file_set_modified(const char* path, int64_t seconds) {
     bool ok = SetFileTime(f, nullptr, nullptr, &ft) != 0;
     CloseHandle(f);
     return ok;
+}
+
+uint32_t fixed_drives(uint32_t* os_error) {
+    DWORD mask = GetLogicalDrives();
+    if (mask == 0) {
+        if (os_error) *os_error = GetLastError();
+        return 0;
+    }
+    uint32_t fixed = 0;
+    for (int i = 0; i < 26; i++) {
+        if (!(mask & (1u << i))) continue;
+        char root[4] = {(char)('A' + i), ':', '\\', 0};
+        if (GetDriveTypeA(root) == DRIVE_FIXED) fixed |= 1u << i;
+    }
+    return fixed;
 }

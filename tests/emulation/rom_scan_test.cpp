@@ -1,0 +1,302 @@
+// The folder walk: names, disc sets, playlists, walk limits, the summary, from small trees.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "emulation/rom_scan.h"
+#include "platform/platform.h"
+#include "rom_fixtures.h"
+#include "support/test_support.h"
+
+using namespace fixtures;
+
+namespace {
+
+int row_of(const char* name) {
+    for (int i = 0; i < CATALOGUE_COUNT; i++)
+        if (strcmp(CATALOGUE[i].name, name) == 0) return i;
+    return -1;
+}
+
+// Stand-in emulator programs: small files under the names the catalogue knows.
+struct Scan {
+    std::string root;
+    std::unique_ptr<Settings> settings{new Settings()};
+    std::unique_ptr<EmulatorDetection> detection{new EmulatorDetection()};
+    std::vector<Game> games = std::vector<Game>(64);
+    RomScanCounts counts = {};
+    int count = 0;
+
+    explicit Scan(const char* name) : root(scratch_folder(name)) {}
+    void emulator(const char* catalogue_name, const char* relative) {
+        std::string path = root + "/emu/" + relative;
+        ASSERT_TRUE(write_test_file(path, "MZ stand-in"));
+        COPY_FIELD(detection->slots[row_of(catalogue_name)], path.c_str());
+    }
+    void file(const std::string& relative, const std::string& bytes = "x") {
+        ASSERT_TRUE(write_test_file(root + "/" + relative, bytes));
+    }
+    void folder(const std::string& relative) { add_folder(settings.get(), (root + "/" + relative).c_str()); }
+    void run(int max = 64) {
+        games.assign(64, Game{});
+        count = scan_rom_folders(settings.get(), (root + "/data/discs").c_str(), detection.get(), games.data(), 0, max,
+                                 &counts);
+    }
+    const Game* named(const char* name) const {
+        for (int i = 0; i < count; i++)
+            if (strcmp(games[i].name, name) == 0) return &games[i];
+        return nullptr;
+    }
+    std::string names() const {
+        std::string s;
+        for (int i = 0; i < count; i++) s += std::string(games[i].name) + "|";
+        return s;
+    }
+};
+
+TEST(RomScan, CleaningNames) {
+    const struct {
+        const char* file;
+        bool one_file;
+        const char* name;
+    } cases[] = {
+        {"Legend of Zelda, The - Link's Awakening (USA).gbc", true, "The Legend of Zelda - Link's Awakening"},
+        {"Simpsons, The (USA).nes", true, "The Simpsons"},
+        {"Game (USA) (Disc 2).chd", true, "Game (Disc 2)"},
+        {"Game (USA) (Disc 1).chd", false, "Game"},
+        {"Game (Disc 2 of 3) [b].chd", true, "Game (Disc 2 of 3)"},
+        {"Super Mario World (USA) [!].sfc", true, "Super Mario World"},
+        {"Tetris [T+Fre].gb", true, "Tetris"},
+        {"(USA).gba", true, "(USA)"},  // a cut at the very start keeps the text
+        {".gba", true, ".gba"},
+        {"Théâtre, The.md", true, "The Théâtre"},
+        {"Weather, There (USA).gba", true, "Weather, There"},
+    };
+    for (const auto& c : cases) {
+        char out[128];
+        clean_rom_name(c.file, c.one_file, out);
+        EXPECT_STREQ(out, c.name) << c.file;
+    }
+    // A long multi-byte name is cut at a character boundary.
+    std::string long_name;
+    for (int i = 0; i < 100; i++) long_name += "é";
+    char out[128];
+    clean_rom_name((long_name + ".gba").c_str(), true, out);
+    EXPECT_EQ(strlen(out) % 2, 0u);
+    EXPECT_LE(strlen(out), 127u);
+}
+
+TEST(RomScan, DiscSetsPlaylistsAndOneFileGames) {
+    Scan s("romscan-discs");
+    s.emulator("DuckStation", "DuckStation/duckstation-qt-x64-ReleaseLTCG.exe");
+    s.emulator("PCSX2", "PCSX2/pcsx2-qt.exe");
+    s.emulator("mGBA", "mGBA/mgba.exe");
+    s.emulator("Mesen", "Mesen/Mesen.exe");
+    s.file("Games/PS1/Game (USA) (Disc 1).chd");
+    s.file("Games/PS1/Game (USA) (Disc 2).chd");
+    s.file("Games/PS1/Lonely (USA) (Disc 2).chd");
+    s.file("Games/PS1/Listed/Other (USA) (Disc 1).chd");
+    s.file("Games/PS1/Listed/Other (USA) (Disc 2).chd");
+    s.file("Games/PS1/Listed/Other (USA).m3u", "\xEF\xBB\xBF#EXTM3U\r\nOther (USA) (Disc 1).chd\r\n  Other (USA) (Disc 2).chd  \r\n");
+    // Discs walked before the playlist (in a parent folder) that lists them.
+    s.file("Games/PS1/Sub/Late (Disc 1).chd");
+    s.file("Games/PS1/Sub/Late (Disc 2).chd");
+    s.file("Games/PS1/Late.m3u", "Sub/Late (Disc 1).chd\nSub\\Late (Disc 2).chd\n");
+    s.file("Games/PS2/Two (Disc 1).chd");
+    s.file("Games/PS2/Two (Disc 2).chd");
+    s.file("Games/GBC/Legend of Zelda, The - Link's Awakening (USA).gbc");
+    s.file("Games/NES/Simpsons, The (USA).nes");
+    s.folder("Games");
+    s.run();
+
+    EXPECT_EQ(s.count, 7) << s.names();
+    const Game* game = s.named("Game");
+    ASSERT_NE(game, nullptr) << s.names();
+    EXPECT_STREQ(game->store, "PS1");
+    EXPECT_STREQ(game->emulator_name, "DuckStation");
+    // DuckStation plays disc lists: one is written in the discs folder, named without the disc part.
+    std::string args = game->arguments;
+    ASSERT_NE(args.find("\\discs\\ps1\\"), std::string::npos) << args;
+    ASSERT_NE(args.find("\\Game (USA).m3u\""), std::string::npos) << args;
+    std::string list_path = args.substr(args.find("-- \"") + 4);
+    list_path.pop_back();
+    for (char& c : list_path)
+        if (c == '\\') c = '/';
+    std::string disc1 = s.root + "/Games/PS1/Game (USA) (Disc 1).chd", disc2 = s.root + "/Games/PS1/Game (USA) (Disc 2).chd";
+    for (std::string* d : {&disc1, &disc2})
+        for (char& c : *d)
+            if (c == '/') c = '\\';
+    EXPECT_EQ(read_test_file(list_path), disc1 + "\n" + disc2 + "\n");
+    EXPECT_NE(std::string(game->game_file).find("(Disc 1).chd"), std::string::npos);
+
+    ASSERT_NE(s.named("Lonely (Disc 2)"), nullptr) << s.names();
+    const Game* other = s.named("Other");
+    ASSERT_NE(other, nullptr) << s.names();
+    EXPECT_NE(std::string(other->arguments).find("Other (USA).m3u\""), std::string::npos) << other->arguments;
+    EXPECT_NE(s.named("Late"), nullptr) << s.names();
+    const Game* two = s.named("Two");
+    ASSERT_NE(two, nullptr) << s.names();
+    EXPECT_NE(std::string(two->arguments).find("Two (Disc 1).chd\""), std::string::npos) << two->arguments;  // no lists for PCSX2
+    EXPECT_NE(s.named("The Legend of Zelda - Link's Awakening"), nullptr) << s.names();
+    EXPECT_NE(s.named("The Simpsons"), nullptr) << s.names();
+    EXPECT_EQ(s.counts.emulator_games, 7);
+
+    // The same scan again rewrites nothing and makes the same games.
+    std::vector<Game> first(s.games.begin(), s.games.begin() + s.count);
+    s.run();
+    ASSERT_EQ(s.count, (int)first.size());
+    for (int i = 0; i < s.count; i++) EXPECT_EQ(memcmp(&first[i], &s.games[i], sizeof(Game)), 0) << i;
+}
+
+TEST(RomScan, BadPlaylistsArePassedOver) {
+    Scan s("romscan-playlists");
+    s.emulator("DuckStation", "DuckStation/duckstation-qt.exe");
+    s.file("PS1/A (Disc 1).chd");
+    s.file("PS1/Self.m3u", "Self.m3u\n");
+    s.file("PS1/Ping.m3u", "Pong.m3u\n");
+    s.file("PS1/Pong.m3u", "Ping.m3u\n");
+    s.file("PS1/Missing.m3u", "Nowhere (Disc 1).chd\n");
+    s.file("PS1/Unc.m3u", "\\\\server\\share\\A (Disc 1).chd\n");
+    s.file("PS1/Absolute.m3u", "C:/Windows/win.ini\n");
+    s.file("PS1/Junk.m3u", std::string("\x00\xff\xfe\x01\x02", 5) + zeros(3000));
+    std::string many;
+    for (int i = 0; i < 10000; i++) many += "# comment line\n";
+    many += "A (Disc 1).chd\n";
+    s.file("PS1/Many.m3u", many);
+    s.folder("PS1");
+    s.run();
+    // Only the long playlist names a disc; the disc itself is then played through it.
+    EXPECT_EQ(s.names(), "Many|");
+}
+
+TEST(RomScan, WalkLimitsAndFoldersListedTwice) {
+    Scan s("romscan-limits");
+    s.emulator("mGBA", "mGBA/mgba.exe");
+    std::string deep = "Roms";
+    for (int i = 0; i < 8; i++) deep += "/d";
+    s.file(deep + "/Level8.gba");
+    s.file(deep + "/d/Level9.gba");
+    s.file("Roms/.hidden/Hidden.gba");
+    s.file("Roms/$RECYCLE.BIN/Deleted.gba");
+    s.file("Roms/Top.gba");
+    s.folder("Roms");
+    s.folder("Roms/d");   // inside the first: not walked on its own
+    s.folder("ROMS/");    // the same folder again
+    s.run();
+    EXPECT_EQ(s.names(), "Level8|Top|");
+}
+
+TEST(RomScan, SummaryCountsGamesWithoutEmulatorsAndOverlongLines) {
+    Scan s("romscan-summary");
+    s.file("GBA/A.gba");
+    s.file("GBA/B.gba");
+    s.file("GBA/C.gba");
+    s.folder("GBA");
+    s.run();
+    EXPECT_EQ(s.count, 0);
+    char text[SUMMARY_WIDTH];
+    folder_scan_summary(&s.counts, s.count, text, sizeof text);
+    EXPECT_STREQ(text, "your folders: 0 game(s); 3 Game Boy Advance game(s) with no emulator found");
+
+    // A path that fills the command line past 639 characters leaves the game out.
+    Scan t("romscan-long");
+    t.emulator("PCSX2", "pcsx2-qt.exe");
+    EmulatorEntry* entry = find_emulator_entry(t.settings.get(), "pcsx2", true);
+    ASSERT_NE(entry, nullptr);
+    std::string options;
+    while (options.size() < 370) options += "-option ";
+    COPY_FIELD(entry->launch_options, (options + "\"{ImagePath}\"").c_str());
+    t.file("PS2/" + std::string(250, 'n') + ".chd");
+    t.file("PS2/Short.chd");
+    t.folder("PS2");
+    t.run();
+    EXPECT_EQ(t.names(), "Short|");
+    folder_scan_summary(&t.counts, t.count, text, sizeof text);
+    EXPECT_STREQ(text, "your folders: 1 game(s), 1 of them for emulators; 1 game(s) left out: their emulator's launch options with their file's path too long");
+
+    // A full list says so.
+    Scan u("romscan-full");
+    u.emulator("mGBA", "mgba.exe");
+    for (const char* n : {"A", "B", "C"}) u.file(std::string("GBA/") + n + ".gba");
+    u.folder("GBA");
+    u.run(2);
+    EXPECT_EQ(u.count, 2);
+    folder_scan_summary(&u.counts, u.count, text, sizeof text);
+    EXPECT_STREQ(text, "your folders: 2 game(s) (the first ones only: the list is full), 2 of them for emulators");
+}
+
+TEST(RomScan, ChoicesPerGameThenPerSystemThenAutomatic) {
+    Scan s("romscan-choices");
+    s.emulator("mGBA", "mGBA/mgba.exe");
+    s.emulator("RetroArch", "RetroArch/retroarch.exe");
+    s.file("emu/RetroArch/cores/mgba_libretro.dll", "MZ");
+    s.file("GBA/A.gba");
+    s.file("GBA/B.gba");
+    s.folder("GBA");
+    set_system_choice(s.settings.get(), "gba", "RetroArch:gpsp");  // no such core: automatic
+    char id[18];
+    path_id('r', (s.root + "/GBA/B.gba").c_str(), id);
+    set_game_choice(s.settings.get(), id, "retroarch");
+    s.run();
+    ASSERT_EQ(s.count, 2) << s.names();
+    const Game* a = s.named("A");
+    const Game* b = s.named("B");
+    ASSERT_TRUE(a && b);
+    EXPECT_STREQ(a->emulator_name, "mGBA");
+    EXPECT_STREQ(b->emulator_name, "RetroArch");
+    EXPECT_STREQ(b->id, id);
+    std::string core = s.root + "/emu/RetroArch/cores/mgba_libretro.dll";
+    for (char& c : core)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(std::string(b->arguments).find("-f -L \"" + core + "\" \""), 0u) << b->arguments;
+}
+
+TEST(RomScan, AnEmulatorMetInTheWalkPlaysWhatFollows) {
+    Scan s("romscan-found");
+    s.file("Roms/Emulators/mGBA/mgba.exe", "MZ");
+    s.file("Roms/Game.gba");
+    s.folder("Roms");
+    s.run();
+    ASSERT_EQ(s.count, 1);
+    EXPECT_STREQ(s.games[0].emulator_name, "mGBA");
+    EXPECT_NE(std::string(s.games[0].program_path).find("Emulators/mGBA/mgba.exe"), std::string::npos);
+    EXPECT_NE(std::string(s.games[0].install_dir).find("Emulators/mGBA"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RomScan, TheLibrarysFolderScanWritesItsSummaryAndTheEmulatorsLine) {
+    std::string root = scratch_folder("user-folders");
+    std::string log_path = root + "/launcher.log";
+    ASSERT_TRUE(log_open(log_path.c_str()));
+    ASSERT_TRUE(write_test_file(root + "/Games/Emulators/mGBA/mgba.exe", "MZ stand-in"));
+    ASSERT_TRUE(write_test_file(root + "/Games/GBA/Metroid Fusion (USA).gba", "g"));
+    ASSERT_TRUE(write_test_file(root + "/Games/N64/Other (USA).z64", "z"));
+    std::unique_ptr<Settings> settings(new Settings());
+    add_folder(settings.get(), (root + "/Games").c_str());
+    std::vector<Game> games(8);
+    char summary[SUMMARY_WIDTH];
+    env_set("SOFA_FIXED_DRIVES", "-");
+    int n = scan_user_folders(settings.get(), (root + "/discs").c_str(), nullptr, 0, games.data(), 8, summary,
+                              sizeof summary);
+    env_set("SOFA_FIXED_DRIVES", nullptr);
+    log_close();
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(games[0].name, "Metroid Fusion");
+    EXPECT_STREQ(games[0].store, "GBA");
+    EXPECT_STREQ(summary, "your folders: 1 game(s), 1 of them for emulators; 1 Nintendo 64 game(s) with no emulator found");
+    std::string log = read_test_file(log_path);
+    EXPECT_NE(log.find("emulators: mGBA (" + root + "/Games/Emulators/mGBA/mgba.exe);"), std::string::npos) << log;
+    std::unique_ptr<EmulatorDetection> copy(new EmulatorDetection());
+    copy_emulator_detection(copy.get());
+    EXPECT_EQ(std::string(copy->slots[0]), root + "/Games/Emulators/mGBA/mgba.exe");
+}
+
+}  // namespace
