@@ -7,7 +7,8 @@
 # the log.
 source "$(dirname "$0")/lib.sh"
 source "$E2E_ROOT/tests/server/server.sh"
-trap 'server_stop; e2e_cleanup' EXIT
+# The script's status is handed through server_stop, so that e2e_cleanup exits with it.
+trap 's=$?; server_stop; (exit $s); e2e_cleanup' EXIT
 
 root="$E2E_TMP/served"
 requests="$E2E_OUT/server-requests.log"
@@ -51,18 +52,22 @@ for id in 1001 1002 1003 1004 1005 1006 1007 1008 1009 1010 1011 1012; do
   expect_line "$log" "^fetch $store/api/appdetails\?appids=$id&l=english: ok" "the details of $id were not asked for"
   [[ -s $cache/steam/$id.json ]] || fail "no cached details answer for $id"
 done
-for id in 1001 1002 1004 1006 1008 1011; do
+served="$root/shared.akamai.steamstatic.com/store_item_assets/steam/apps"
+for id in 1004 1006 1008 1011; do
   for f in library_hero.jpg library_600x900.jpg logo.png; do
-    cmp -s "$cache/steam/$id/$f" "$root/shared.akamai.steamstatic.com/store_item_assets/steam/apps/$id/$f" ||
-      fail "$id/$f was not fetched into the cache whole"
+    cmp -s "$cache/steam/$id/$f" "$served/$id/$f" || fail "$id/$f was not fetched into the cache whole"
   done
 done
+# The Steam client's own pictures are used as they are: 1001 has all three, 1002 lacks a logo.
+expect_no_line "$log" "^fetch $cdn/1001/"
+expect_no_line "$log" "^fetch $cdn/1002/library_600x900.jpg"
+cmp -s "$cache/steam/1002/logo.png" "$served/1002/logo.png" || fail "1002's missing logo was not fetched"
 expect_line "$log" '^art: "Moss & Mortar" not found$'
 [[ ! -e $cache/steam/1003/library_600x900.jpg ]] || fail "an app the store doesn't know got a cover"
 # The backdrop of 1005 is not at the usual address: the asset names give it.
 expect_line "$log" "^fetch $cdn/1005/library_hero.jpg: HTTP 404"
 expect_line "$log" "^fetch $SERVER_URL/api.steampowered.com/IStoreBrowseService/GetItems/v1\?input_json=.*: ok"
-cmp -s "$cache/steam/1005/library_hero.jpg" "$root/shared.akamai.steamstatic.com/store_item_assets/steam/apps/1005/4b1e5cd7f0a3/library_hero.jpg" ||
+cmp -s "$cache/steam/1005/library_hero.jpg" "$served/1005/4b1e5cd7f0a3/library_hero.jpg" ||
   fail "the backdrop named by the asset query was not fetched"
 # Screenshots are fetched only for a game page that wants them.
 expect_no_line "$log" "^fetch .*/ss_[0-9]+\.1920x1080\.jpg"
@@ -81,7 +86,7 @@ rm -f "$E2E_TMP/again/launcher.log"
 SOFA_HOSTS="$SERVER_URL" run_launcher "$E2E_TMP/again" --window --bench 12
 after=$(wc -l <"$requests")
 [[ $before == "$after" ]] || fail "the second start asked the server $((after - before)) time(s): $(tail -n $((after - before)) "$requests")"
-expect_no_line "$E2E_TMP/again/launcher.log" '^fetch '
+expect_no_line "$E2E_TMP/again/launcher.log" "^fetch $SERVER_URL"
 expect_line "$E2E_TMP/again/launcher.log" '^new details: the shelves made again: .*Full controller support.*Action' \
   "the second start did not make the detail shelves from the cache"
 
