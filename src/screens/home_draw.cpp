@@ -373,15 +373,17 @@ static void draw_tabs(FrameState* app, double now, double dt) {
     (void)now;
 }
 
-// The cover picture fading in over 0.3 s of its loading, over the drawn cover until then.
-static void draw_cover(FrameState* app, const Game* g, float x, float y, double now, float alpha) {
+// The cover picture fades in over 0.3 s of its loading, over the drawn cover until then. Layer 0
+// draws what lies under the picture, layer 1 the picture: the row draws each layer for every
+// cover in turn, so the pictures' page and the shapes' page alternate a few times, not per cover.
+static void draw_cover(FrameState* app, const Game* g, float x, float y, double now, float alpha, int layer) {
     Renderer* r = app->renderer;
     PicturePool* pool = picture_pool(app, POOL_COVERS);
     double secs = 0;
     const AtlasRegion* region = pool && g->cover_path[0] ? pool_get(pool, g->cover_path, now, &secs) : nullptr;
     float in = region ? clamp_unit(secs / 0.3) : 0.0f;
-    if (in < 1.0f) draw_cover_placeholder(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26);
-    if (region) {
+    if (layer == 0 && in < 1.0f) draw_cover_placeholder(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26);
+    if (layer == 1 && region) {
         set_opacity(r, alpha * in);
         draw_region(r, region, x, y, ROW_COVER_W, ROW_COVER_H);
         set_opacity(r, alpha);
@@ -414,12 +416,14 @@ static void draw_row(FrameState* app, double now, double dt) {
     bool switching = since_switch < 0.3 + 0.03 * 9 && s->previous_shelf != s->current_shelf;
     float from_y = s->current_shelf > s->previous_shelf ? 40.0f : -40.0f;
 
-    // The focused cover is drawn last so that it stands above its neighbours.
+    // The focused cover is drawn last so that it stands above its neighbours; each group is drawn
+    // in three layers (shadows and drawn covers, pictures, what lies over them).
     float ring_x = 0, ring_y = 0, ring_w = 0, ring_h = 0;
-    for (int pass = 0; pass < 2; pass++) {
+    for (int pass = 0; pass < 6; pass++) {
+        int layer = pass % 3;
         for (int i = first; i < end; i++) {
             bool focused = i == shelf->focus;
-            if (focused != (pass == 1)) continue;
+            if (focused != (pass >= 3)) continue;
             int gi = shelf->items[i];
             const Game* g = home_game_at(app, gi);
             if (!g) continue;
@@ -446,13 +450,19 @@ static void draw_row(FrameState* app, double now, double dt) {
             // The cover is drawn at its resting size and grown by the transform about its centre.
             Transform saved = get_transform(r);
             if (scale != 1.0f) push_zoom(r, scale, rx + ROW_COVER_W / 2, ry + ROW_COVER_H / 2, 0, 0);
-            draw_shadow(r, rx, ry + 10, ROW_COVER_W, ROW_COVER_H, 18, 30, 0xb4000000u);
-            if (cf > 0.02f) {
-                set_opacity(r, alpha * cf);
-                draw_shadow(r, rx, ry + 18, ROW_COVER_W, ROW_COVER_H, 18, 54, 0x78000000u);
-                set_opacity(r, alpha);
+            if (layer == 0) {
+                draw_shadow(r, rx, ry + 10, ROW_COVER_W, ROW_COVER_H, 18, 30, 0xb4000000u);
+                if (cf > 0.02f) {
+                    set_opacity(r, alpha * cf);
+                    draw_shadow(r, rx, ry + 18, ROW_COVER_W, ROW_COVER_H, 18, 54, 0x78000000u);
+                    set_opacity(r, alpha);
+                }
             }
-            draw_cover(app, g, rx, ry, now, alpha);
+            draw_cover(app, g, rx, ry, now, alpha, layer);
+            if (layer < 2) {
+                set_transform(r, saved);
+                continue;
+            }
 
             // The shine sweeps once across a cover soon after the focus arrives on it.
             if (focused) {
