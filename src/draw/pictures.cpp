@@ -373,20 +373,30 @@ bool pool_init(PicturePool* pool, Renderer* r, int sw, int sh, int slots, float 
     pool->upload_pixels = nullptr;
     pool->loads = pool->hits = pool->failures = 0;
     if (slots > POOL_MAX_SLOTS) slots = POOL_MAX_SLOTS;
-    for (int i = 0; i < slots; i++) {
-        if (!atlas_alloc(r, sw, sh, nullptr, &pool->slots[i].region)) {
-            log_line("pictures: no room in the atlas for the %d x %d slots (%d of %d reserved)", sw, sh, i, slots);
-            break;
-        }
-        pool->slot_count++;
-    }
+    pool->slots_wanted = slots;
+    pool->reserved = false;
     if (with_thread) {
         uint32_t err = 0;
         pool->thread = thread_start(decoder_main, pool, DECODER_STACK, &err);
         pool->has_thread = pool->thread.handle != nullptr;
         if (!pool->has_thread) log_line("pictures: the %d x %d decoder can't start (error %u)", sw, sh, (unsigned)err);
     }
-    return pool->slot_count == slots;
+    return true;
+}
+
+// The slots' regions are reserved once, when the pool is first asked for a picture: the game
+// page's pools then cost no atlas page until the game page is opened.
+static void reserve_slots(PicturePool* pool) {
+    if (pool->reserved) return;
+    pool->reserved = true;
+    for (int i = 0; i < pool->slots_wanted; i++) {
+        if (!atlas_alloc(pool->renderer, pool->slot_width, pool->slot_height, nullptr, &pool->slots[i].region)) {
+            log_line("pictures: no room in the atlas for the %d x %d slots (%d of %d reserved)", pool->slot_width,
+                     pool->slot_height, i, pool->slots_wanted);
+            break;
+        }
+        pool->slot_count++;
+    }
 }
 
 void pool_stop(PicturePool* pool) {
@@ -411,6 +421,7 @@ static bool fits_path(const char* path) { return path && path[0] && strlen(path)
 const AtlasRegion* pool_get(PicturePool* pool, const char* path, double now, double* seconds_loaded) {
     if (seconds_loaded) *seconds_loaded = 0;
     if (!fits_path(path)) return nullptr;
+    reserve_slots(pool);
     for (int i = 0; i < pool->slot_count; i++) {
         PictureSlot* s = &pool->slots[i];
         if (!s->occupied || strcmp(s->path, path) != 0) continue;

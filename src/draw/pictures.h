@@ -64,7 +64,9 @@ enum DecoderState { DECODER_IDLE, DECODER_DECODING, DECODER_DECODED };
 
 struct PicturePool {
     int slot_width, slot_height;
-    int slot_count;
+    int slot_count;    // slots reserved in the atlas
+    int slots_wanted;
+    bool reserved;     // the reservation was made (on the first pool_get)
     float corner_radius;
     int rows_per_frame;  // 0: the whole picture at once
     int budget;          // steps' budget per frame
@@ -147,8 +149,8 @@ bool load_picture_to_atlas(Renderer* r, const char* path, int largest_side, floa
 
 // ---- the pools -------------------------------------------------------------------------------------------
 
-// Reserves the slots' regions and starts the decoder thread when with_thread. False when the
-// atlas has no room for the slots (the pool then gives nothing).
+// Sets the pool up and starts the decoder thread when with_thread. The slots' regions are
+// reserved on the first pool_get (fewer when the atlas has no room; logged).
 bool pool_init(PicturePool* pool, Renderer* r, int slot_width, int slot_height, int slots, float radius,
                int rows_per_frame, int budget, bool with_thread);
 // Stops and joins the decoder, frees the pixels (tests and tools; the program never stops them).
