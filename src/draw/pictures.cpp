@@ -134,10 +134,6 @@ bool load_picture(const char* path, Picture* out) {
     bool too_big = false;
     for (;;) {
         if (size == cap) {
-            if (cap > PICTURE_MAX_FILE_BYTES) {
-                too_big = true;
-                break;
-            }
             size_t next = cap ? cap * 2 : 256 * 1024;
             uint8_t* grown = (uint8_t*)realloc(data, next);
             if (!grown) {
@@ -150,6 +146,10 @@ bool load_picture(const char* path, Picture* out) {
         size_t got = fread(data + size, 1, cap - size, f);
         if (got == 0) break;
         size += got;
+        if (size > PICTURE_MAX_FILE_BYTES) {
+            too_big = true;
+            break;
+        }
     }
     fclose(f);
     bool ok = false;

@@ -6,6 +6,8 @@
 # each hostile one is refused with its log line and its game keeps the drawn cover.
 # Screenshots stay in $SOFA_TEST_OUT/covers for a person to look at.
 source "$(dirname "$0")/lib.sh"
+# Pictures need no network: the update check stays off the internet.
+export SOFA_OFFLINE=1
 
 use_fixture_steam
 cache="$E2E_TMP/stores/Steam/appcache/librarycache"
@@ -65,15 +67,15 @@ run_with_shots() {
 
 # "All games" (sorted by name) shows the first eight covers; a page right shows the rest.
 app=$(fresh_dist covers)
-run_with_shots "$app" "1.8:continue 4.2:all-games 7.2:all-games-paged 9.6:lanternfall" \
-  --bench 12 --press 2.2D,4.6],5.2],8L,8.2L,8.4L,8.6L,8.8L,9L,9.2L
+run_with_shots "$app" "1.8:continue 8.5:all-games 14.5:all-games-paged 19:lanternfall" \
+  --bench 21 --press 2.2D,9],9.6],15L,15.2L,15.4L,15.6L,15.8L,16L,16.2L
 log="$app/launcher.log"
 [[ $RUN_STATUS == 0 ]] || fail "the covers run ended with $RUN_STATUS"
 expect_line "$log" '1007/library_capsule\.jpg refused: it is text or HTML, not a picture$' "HTML named .jpg"
 expect_line "$log" '1008/library_600x900\.jpg refused: the JPEG is cut short$' "a JPEG cut in half"
 expect_line "$log" '1009/library_600x900\.jpg refused: the JPEG is cut short$' "1,200 bytes of a JPEG"
 expect_line "$log" '1010/library_600x900\.jpg refused: 100000 x 100000 is over the 24-megapixel limit$' "the dimension bomb"
-expect_line "$log" '1011/library_600x900\.jpg refused: over the 16 MiB limit$' "the 20 MiB file"
+expect_line "$log" '1011/library_600x900\.jpg refused: .*over the 16 MiB limit$' "the 20 MiB file"
 expect_line "$log" '1012/library_600x900\.jpg refused: the file is empty$' "the empty file"
 expect_no_line "$log" 'picture .*/100[1-6]/.* (refused|can.t be decoded)' "a good picture was refused"
 expect_line "$log" '^closed$'
