@@ -225,9 +225,25 @@ static uint8_t* scale_region(const uint8_t* src, int stride, int sx, int sy, int
     for (int y = 0; y < H; y++) {
         int y0 = (int)((int64_t)y * h / H), y1 = (int)((int64_t)(y + 1) * h / H);
         if (y1 <= y0) y1 = y0 + 1;
+        float cy = (float)y + 0.5f;
+        bool corner_row = radius > 0 && (cy < radius || cy > (float)H - radius);
         uint8_t* o = out + (size_t)y * (size_t)W * 4;
         for (int x = 0; x < W; x++, o += 4) {
             int x0 = cols[x * 2], x1 = cols[x * 2 + 1];
+            float cx = (float)x + 0.5f;
+            float cov = corner_row && (cx < radius || cx > (float)W - radius)
+                            ? rounded_coverage(cx, cy, (float)W, (float)H, radius)
+                            : 1.0f;
+            if (x1 - x0 == 1 && y1 - y0 == 1 && cov == 1.0f) {
+                // One source pixel (an enlargement): premultiply it, rounded to nearest.
+                const uint8_t* p = src + ((size_t)(sy + y0) * (size_t)stride + (size_t)(sx + x0)) * 4;
+                uint32_t a = p[3];
+                o[0] = (uint8_t)((p[0] * a + 127) / 255);
+                o[1] = (uint8_t)((p[1] * a + 127) / 255);
+                o[2] = (uint8_t)((p[2] * a + 127) / 255);
+                o[3] = (uint8_t)a;
+                continue;
+            }
             uint64_t sr = 0, sg = 0, sb = 0, sa = 0;
             for (int yy = y0; yy < y1; yy++) {
                 const uint8_t* p = src + ((size_t)(sy + yy) * (size_t)stride + (size_t)(sx + x0)) * 4;
@@ -239,10 +255,7 @@ static uint8_t* scale_region(const uint8_t* src, int stride, int sx, int sy, int
                     sa += a;
                 }
             }
-            double count = (double)(x1 - x0) * (double)(y1 - y0);
-            double cov = radius > 0 ? rounded_coverage((float)x + 0.5f, (float)y + 0.5f, (float)W, (float)H, radius)
-                                    : 1.0;
-            double k = cov / count;
+            double k = (double)cov / ((double)(x1 - x0) * (double)(y1 - y0));
             o[0] = (uint8_t)((double)sr / 255.0 * k + 0.5);
             o[1] = (uint8_t)((double)sg / 255.0 * k + 0.5);
             o[2] = (uint8_t)((double)sb / 255.0 * k + 0.5);
