@@ -65,6 +65,43 @@ static bool jpeg_has_end(const uint8_t* d, size_t n) {
     return false;
 }
 
+// stb_image 2.27 (Debian's) writes past a Huffman table whose 16 counts add up to more than 256,
+// already while reading the header: every table of the file is checked before stb sees it.
+// Markers are walked as the decoder walks them, entropy-coded data skipped to the next marker.
+static bool jpeg_tables_sane(const uint8_t* d, size_t n) {
+    size_t i = 2;
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) {
+            i++;
+            continue;
+        }
+        uint8_t m = d[i + 1];
+        if (m == 0xFF) {
+            i++;
+            continue;
+        }
+        if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (m == 0xD9) return true;
+        if (i + 4 > n) return true;  // cut short: refused or reported by the decoder
+        size_t len = (size_t)d[i + 2] << 8 | d[i + 3];
+        if (m == 0xC4) {
+            size_t p = i + 4, end = i + 2 + len;
+            while (p < end) {
+                if (p + 17 > n) return false;
+                size_t count = 0;
+                for (int k = 1; k <= 16; k++) count += d[p + k];
+                if (count > 256) return false;
+                p += 17 + count;
+            }
+        }
+        i += 2 + len;
+    }
+    return true;
+}
+
 bool decode_picture(const uint8_t* d, size_t n, const char* name, Picture* out) {
     *out = Picture{nullptr, 0, 0};
     if (n == 0) {
@@ -97,6 +134,10 @@ bool decode_picture(const uint8_t* d, size_t n, const char* name, Picture* out) 
                      (unsigned long long)ph, PICTURE_MAX_PIXELS / 1000000);
             return false;
         }
+    }
+    if (jpeg && !jpeg_tables_sane(d, n)) {
+        log_line("picture %s refused: a Huffman table of the JPEG is damaged", name);
+        return false;
     }
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(d, (int)n, &w, &h, &comp) || w <= 0 || h <= 0) {

@@ -187,6 +187,9 @@ TEST(PictureFiles, HostileFilesAreRefusedWithALogLine) {
         {"error.jpg", "<!DOCTYPE html><html><body>502 Bad Gateway</body></html>", "text or HTML"},
         {"bom.jpg", "\xEF\xBB\xBF  <html>", "text or HTML"},
         {"answer.png", "{\"success\": false}", "text or HTML"},
+        // Found by the fuzzer: a table of more than 256 codes, which stb_image 2.27 writes past.
+        {"huffman.jpg", std::string("\xFF\xD8\xFF\xC4\xFF\xD9", 6) + std::string(26, '\0') + "IEND" +
+                            std::string(17, '\0') + "\x0d@", "a Huffman table of the JPEG is damaged"},
         {"noise.jpg", std::string("\x01\x02\x03\x04\x05\xfe\xfd", 7), "not a PNG, JPEG, GIF or BMP"},
         {"bomb.png", bomb, "100000 x 100000 is over the 24-megapixel limit"},
         {"bomb.jpg", wide_bomb, "is over the 24-megapixel limit"},
