@@ -99,6 +99,7 @@ export SOFA_ARGS_OUT="Z:$E2E_TMP/emulator-args.txt"
 timeout 120 wine "$app/sofabay.exe" --window --bench 14 --press 4A >"$app/wine-output.txt" 2>&1 </dev/null &
 launcher=$!
 wait_for_line 40 "$log" '^notice: mGBA closed right away' || fail "no \"closed right away\" notice"
+sleep 1  # the notice's pill drawn in a frame or two after its line
 screenshot_of_run "$launcher" closed-right-away
 wait $launcher || true
 cp "$log" "$E2E_OUT/second-start.log"
