@@ -110,6 +110,7 @@ struct Figures {
     long files, folders;
     int games;
     double bare_ms, scan_ms, first_scan_ms;
+    double pc_walk_ms;  // the walk for PC games over the same tree, which the library's scan runs first
 };
 
 static Figures measure(const std::string& root, int folders, int files) {
@@ -129,7 +130,7 @@ static Figures measure(const std::string& root, int folders, int files) {
     add_folder(settings.get(), root.c_str());
     add_folder(settings.get(), emulators.c_str());
     std::unique_ptr<Game[]> games(new Game[MAX_GAMES]);
-    f.bare_ms = f.scan_ms = f.first_scan_ms = 1e30;
+    f.bare_ms = f.scan_ms = f.first_scan_ms = f.pc_walk_ms = 1e30;
     for (int run = 0; run < RUNS; run++) {
         BareCount count = {0, 0};
         double t0 = hires_seconds();
@@ -151,6 +152,13 @@ static Figures measure(const std::string& root, int folders, int files) {
         f.games = scan_rom_folders(settings.get(), (root + "-discs").c_str(), detection.get(), games.get(), 0, MAX_GAMES,
                                    &counts);
         f.scan_ms = best_of(f.scan_ms, (hires_seconds() - t0) * 1000);
+
+        FolderCandidates c;
+        if (!candidates_start(&c, games.get(), MAX_GAMES, nullptr, 0, settings.get())) exit(1);
+        t0 = hires_seconds();
+        scan_pc_games(&c);
+        f.pc_walk_ms = best_of(f.pc_walk_ms, (hires_seconds() - t0) * 1000);
+        candidates_end(&c);
     }
     return f;
 }
@@ -233,6 +241,9 @@ int main(int argc, char** argv) {
                "first scan with the emulator search %.1f ms (%.2fx)\n",
                f->files, f->folders, f->bare_ms, f->scan_ms, f->scan_ms / f->bare_ms, f->games, f->first_scan_ms,
                f->first_scan_ms / f->bare_ms);
+    for (const Figures* f : {&small, &large})
+        printf("%ld files: the walk for PC games %.1f ms (%.2fx the bare walk); both walks %.2fx\n", f->files,
+               f->pc_walk_ms, f->pc_walk_ms / f->bare_ms, (f->pc_walk_ms + f->scan_ms) / f->bare_ms);
     printf("100,000 files against 50,000: scan %.2fx, bare walk %.2fx\n", large.scan_ms / small.scan_ms,
            large.bare_ms / small.bare_ms);
     measure_pc(base + "/pc500", 500);
