@@ -327,3 +327,21 @@ TEST(RomScan, PcGamesComeFirstAndCountInTheSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RomScan, AFolderTooBigToWalkWholeIsSaidInTheSummary) {
+    std::string root = scratch_folder("user-folders-too-big");
+    for (int i = 0; i <= WALK_FOLDERS_MAX; i++) make_folders((root + "/Huge/f" + std::to_string(i)).c_str());
+    std::unique_ptr<Settings> settings(new Settings());
+    add_folder(settings.get(), (root + "/Huge").c_str());
+    std::vector<Game> games(4);
+    char summary[SUMMARY_WIDTH];
+    env_set("SOFA_FIXED_DRIVES", "-");
+    scan_user_folders(settings.get(), (root + "/discs").c_str(), nullptr, 0, games.data(), 4, summary, sizeof summary);
+    env_set("SOFA_FIXED_DRIVES", nullptr);
+    EXPECT_STREQ(summary,
+                 "your folders: 0 game(s) (a folder too big to look through whole: choose the folder your games are in)");
+}
+
+}  // namespace
