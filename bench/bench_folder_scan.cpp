@@ -1,6 +1,8 @@
 // Times the folder scan for emulator games over a generated tree (mixed systems, saves and
 // pictures, disc images, a few PC games) against a bare walk of the same tree
-// that only lists every folder. Two sizes show whether the scan grows linearly.
+// that only lists every folder. Two sizes show whether the scan grows linearly. A third tree of PC
+// game folders (programs at the top, in bin/x64, Unreal layouts, helpers beside them) times the
+// walk for PC games against the bare walk of that tree.
 //   bench_folder_scan [folder]   (the trees are made there once and kept for later runs)
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "emulation/rom_scan.h"
+#include "library/pc_games.h"
 #include "platform/platform.h"
 
 enum { RUNS = 5 };
@@ -107,6 +110,7 @@ struct Figures {
     long files, folders;
     int games;
     double bare_ms, scan_ms, first_scan_ms;
+    double pc_walk_ms;  // the walk for PC games over the same tree, which the library's scan runs first
 };
 
 static Figures measure(const std::string& root, int folders, int files) {
@@ -126,7 +130,7 @@ static Figures measure(const std::string& root, int folders, int files) {
     add_folder(settings.get(), root.c_str());
     add_folder(settings.get(), emulators.c_str());
     std::unique_ptr<Game[]> games(new Game[MAX_GAMES]);
-    f.bare_ms = f.scan_ms = f.first_scan_ms = 1e30;
+    f.bare_ms = f.scan_ms = f.first_scan_ms = f.pc_walk_ms = 1e30;
     for (int run = 0; run < RUNS; run++) {
         BareCount count = {0, 0};
         double t0 = hires_seconds();
@@ -148,8 +152,75 @@ static Figures measure(const std::string& root, int folders, int files) {
         f.games = scan_rom_folders(settings.get(), (root + "-discs").c_str(), detection.get(), games.get(), 0, MAX_GAMES,
                                    &counts);
         f.scan_ms = best_of(f.scan_ms, (hires_seconds() - t0) * 1000);
+
+        FolderCandidates c;
+        if (!candidates_start(&c, games.get(), MAX_GAMES, nullptr, 0, settings.get())) exit(1);
+        t0 = hires_seconds();
+        scan_pc_games(&c);
+        f.pc_walk_ms = best_of(f.pc_walk_ms, (hires_seconds() - t0) * 1000);
+        candidates_end(&c);
     }
     return f;
+}
+
+// `count` game folders in four layouts, each with helpers, data and saves beside the game.
+static bool make_pc_tree(const std::string& root, int count) {
+    std::string marker = root + "/done.txt";
+    if (path_exists(marker.c_str())) return true;
+    std::string program(4096, 'M');
+    for (int i = 0; i < count; i++) {
+        char game[600], sub[700];
+        snprintf(game, sizeof game, "%s/PC Games/Game_%d", root.c_str(), i);
+        auto put = [&](const char* relative, const std::string& bytes) {
+            snprintf(sub, sizeof sub, "%s/%s", game, relative);
+            std::string path = sub;
+            make_folders(path.substr(0, path.rfind('/')).c_str());
+            return write_bytes(path, bytes);
+        };
+        char exe[64];
+        snprintf(exe, sizeof exe, "Game_%d.exe", i);
+        bool ok = put("unins000.exe", "MZ") && put("Data/level1.pak", "p") && put("Data/level2.pak", "p") &&
+                  put("saves/slot1.sav", "s") && put("readme.txt", "t");
+        switch (i % 4) {
+            case 0: ok = ok && put(exe, program); break;
+            case 1: ok = ok && put((std::string("bin/x64/") + exe).c_str(), program); break;
+            case 2:
+                ok = ok && put("Engine/Binaries/Win64/CrashReportClient.exe", "MZ") &&
+                     put("Project/Binaries/Win64/Project-Win64-Shipping.exe", program) && put("Project/Content/Paks/a.pak", "p");
+                break;
+            case 3: ok = ok && put("launcher.exe", "MZ") && put("game.exe", program) && put("x64/game.exe", program); break;
+        }
+        if (!ok) return false;
+    }
+    return write_bytes(marker, "done");
+}
+
+static void measure_pc(const std::string& root, int count) {
+    if (!make_pc_tree(root, count)) {
+        fprintf(stderr, "could not make the PC tree in %s\n", root.c_str());
+        exit(1);
+    }
+    std::unique_ptr<Settings> settings(new Settings());
+    add_folder(settings.get(), root.c_str());
+    std::unique_ptr<Game[]> games(new Game[MAX_GAMES]);
+    double bare_ms = 1e30, scan_ms = 1e30;
+    BareCount walked = {0, 0};
+    int found = 0;
+    for (int run = 0; run < RUNS; run++) {
+        walked = {0, 0};
+        double t0 = hires_seconds();
+        bare_walk(root.c_str(), &walked);
+        bare_ms = best_of(bare_ms, (hires_seconds() - t0) * 1000);
+        FolderCandidates c;
+        if (!candidates_start(&c, games.get(), MAX_GAMES, nullptr, 0, settings.get())) exit(1);
+        t0 = hires_seconds();
+        scan_pc_games(&c);
+        scan_ms = best_of(scan_ms, (hires_seconds() - t0) * 1000);
+        found = c.count;
+        candidates_end(&c);
+    }
+    printf("PC games: %d game folders, %ld files in %ld folders: bare walk %.1f ms; PC walk %.1f ms (%.2fx), %d games\n",
+           count, walked.files, walked.folders, bare_ms, scan_ms, scan_ms / bare_ms, found);
 }
 
 int main(int argc, char** argv) {
@@ -170,7 +241,11 @@ int main(int argc, char** argv) {
                "first scan with the emulator search %.1f ms (%.2fx)\n",
                f->files, f->folders, f->bare_ms, f->scan_ms, f->scan_ms / f->bare_ms, f->games, f->first_scan_ms,
                f->first_scan_ms / f->bare_ms);
+    for (const Figures* f : {&small, &large})
+        printf("%ld files: the walk for PC games %.1f ms (%.2fx the bare walk); both walks %.2fx\n", f->files,
+               f->pc_walk_ms, f->pc_walk_ms / f->bare_ms, (f->pc_walk_ms + f->scan_ms) / f->bare_ms);
     printf("100,000 files against 50,000: scan %.2fx, bare walk %.2fx\n", large.scan_ms / small.scan_ms,
            large.bare_ms / small.bare_ms);
+    measure_pc(base + "/pc500", 500);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "draw/icons.h"
 #include "draw/pictures.h"
 #include "draw/renderer.h"
+#include "emulation/launch_command.h"
 #include "emulation/rom_scan.h"
 #include "input/input.h"
 #include "library/game.h"
@@ -24,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "play/launch.h"
+#include "play/watch.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
 enum { LINK_WAIT_MS = 2000 };
@@ -48,6 +50,11 @@ static void choose_data_folder(AppPaths* paths) {
 }
 
 // "Nov 29 2026" and "14:37:47" of the build, as the compiler gives them (__DATE__ pads the day).
+// A game for an emulator that ended as handed off: its emulator's "closed right away" notice.
+static bool closed_right_away_text(const Model* model, const char* store, const char* id, char* out, size_t width) {
+    return emulator_closed_message(model->library.games, model->library.count, store, id, out, width);
+}
+
 static void build_stamp(char* date, size_t width) {
     const char* d = __DATE__;
     if (d[4] == ' ')
@@ -128,6 +135,7 @@ int app_main(const char* command_line) {
         set_shelf_details(&details);
     }
     set_folder_scan(scan_user_folders);
+    watch_set_closed_right_away(closed_right_away_text);
     bool have_library = frame_start_library(app);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
 

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "emulation/identify.h"
 #include "emulation/launch_command.h"
+#include "library/pc_games.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -621,8 +622,22 @@ int scan_user_folders(const Settings* settings, const char* discs_folder, const 
                       Game* out, int max, char* summary, size_t width) {
     static EmulatorDetection detection;  // the scan thread's working copy, kept between scans
     detect_emulators(settings->folders, settings->folder_count, settings->emulator_searches, &detection);
+    // PC games first: the programs of emulators are never taken for games, and the walk for
+    // emulator games appends after them.
+    FolderCandidates pc;
+    int pc_count = 0;
+    bool too_big = false;
+    if (candidates_start(&pc, out, max, stores, store_count, settings)) {
+        scan_pc_games(&pc);
+        pc_count = pc.count;
+        too_big = pc.too_big;
+        candidates_end(&pc);
+    } else {
+        log_text("folder scan: no room for the PC games' working list; PC games left out");
+    }
     RomScanCounts counts;
-    int count = scan_rom_folders(settings, discs_folder, &detection, out, 0, max, &counts);
+    int count = scan_rom_folders(settings, discs_folder, &detection, out, pc_count, max, &counts);
+    counts.pc_walk_gave_up = too_big;
     folder_scan_summary(&counts, count, summary, width);
     log_emulators(&detection, settings);
     std::lock_guard<std::mutex> hold(g_detection_lock);

@@ -300,3 +300,48 @@ TEST(RomScan, TheLibrarysFolderScanWritesItsSummaryAndTheEmulatorsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RomScan, PcGamesComeFirstAndCountInTheSummary) {
+    std::string root = scratch_folder("user-folders-pc");
+    ASSERT_TRUE(write_test_file(root + "/Games/Emulators/mGBA/mgba.exe", "MZ stand-in"));
+    ASSERT_TRUE(write_test_file(root + "/Games/GBA/Metroid Fusion (USA).gba", "g"));
+    ASSERT_TRUE(write_test_file(root + "/Games/PC/Alpha/Alpha.exe", "MZ stand-in"));
+    ASSERT_TRUE(write_test_file(root + "/Games/PC/Owned/Owned.exe", "MZ stand-in"));
+    std::unique_ptr<Settings> settings(new Settings());
+    add_folder(settings.get(), (root + "/Games").c_str());
+    Game store = make_game("Steam", "9", "Owned");
+    COPY_FIELD(store.install_dir, (root + "/Games/PC/Owned").c_str());
+    std::vector<Game> games(8);
+    char summary[SUMMARY_WIDTH];
+    env_set("SOFA_FIXED_DRIVES", "-");
+    int n = scan_user_folders(settings.get(), (root + "/discs").c_str(), &store, 1, games.data(), 8, summary,
+                              sizeof summary);
+    env_set("SOFA_FIXED_DRIVES", nullptr);
+    ASSERT_EQ(n, 2);
+    EXPECT_STREQ(games[0].store, "PC");
+    EXPECT_STREQ(games[0].name, "Alpha");
+    EXPECT_STREQ(games[1].store, "GBA");
+    EXPECT_STREQ(summary, "your folders: 2 game(s), 1 of them for emulators");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RomScan, AFolderTooBigToWalkWholeIsSaidInTheSummary) {
+    std::string root = scratch_folder("user-folders-too-big");
+    for (int i = 0; i <= WALK_FOLDERS_MAX; i++) make_folders((root + "/Huge/f" + std::to_string(i)).c_str());
+    std::unique_ptr<Settings> settings(new Settings());
+    add_folder(settings.get(), (root + "/Huge").c_str());
+    std::vector<Game> games(4);
+    char summary[SUMMARY_WIDTH];
+    env_set("SOFA_FIXED_DRIVES", "-");
+    scan_user_folders(settings.get(), (root + "/discs").c_str(), nullptr, 0, games.data(), 4, summary, sizeof summary);
+    env_set("SOFA_FIXED_DRIVES", nullptr);
+    EXPECT_STREQ(summary,
+                 "your folders: 0 game(s) (a folder too big to look through whole: choose the folder your games are in)");
+}
+
+}  // namespace

@@ -9,6 +9,9 @@
 //   --console           opens a console window of its own
 //   --child ARGS...     starts a copy of itself with ARGS (a launcher starting the real game)
 //                       and goes on without waiting for it, usually ending first
+// Options in $SOFA_STAND_IN_OPTIONS (separated by spaces) are taken after its own arguments and
+// not written, so that a test can make a PC game or an emulator of a copy whose command line it
+// does not choose.
 #if defined(_WIN32)
 #include <windows.h>
 #include <direct.h>
@@ -106,11 +109,23 @@ int main(int argc, char** argv) {
     FILE* f = fopen(part, "wb");
     if (!f) return 1;
     fprintf(f, "cwd=%s\nin_job=%s\nargc=%d\n", cwd, in_job, argc);
+    for (int i = 1; i < argc; ++i) fprintf(f, "arg=%s\n", argv[i]);
+    static char env_options[512];
+    static char* options[64];
+    int option_count = 0;
+    for (int i = 0; i < argc && option_count < 32; i++) options[option_count++] = argv[i];
+    if (const char* extra = getenv("SOFA_STAND_IN_OPTIONS")) {
+        snprintf(env_options, sizeof env_options, "%s", extra);
+        for (char* t = strtok(env_options, " "); t && option_count < 63; t = strtok(nullptr, " "))
+            options[option_count++] = t;
+    }
+    options[option_count] = nullptr;
+    argc = option_count;
+    argv = options;
     double run = 0, window_after = -1;
     bool hang = false, console = false, take_front = true;
     int child_from = 0;
     for (int i = 1; i < argc; ++i) {
-        fprintf(f, "arg=%s\n", argv[i]);
         if (child_from) continue;
         if (strcmp(argv[i], "--linger") == 0) run = seconds_since_start() + 2;
         if (strcmp(argv[i], "--run") == 0 && i + 1 < argc) run = atof(argv[i + 1]);
