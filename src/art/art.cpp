@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "art/catalogues.h"
 #include "art/http.h"
 #include "art/services.h"
 #include "art/steam_store.h"
@@ -40,7 +41,9 @@ struct ArtCache {
     uint64_t wakes;      // bumped by every wake, so that a wake between choosing and sleeping is kept
 };
 
-static ArtCache g_art;
+// Never destroyed: the detached worker sleeps on its signal to the end, and destroying a signal
+// with a waiter blocks the exit for ever.
+static ArtCache& g_art = *new ArtCache();
 static std::atomic<bool> g_started{false};
 // Written by the worker only; art_store_paused reads the deadline without the lock.
 static std::atomic<uint64_t> g_store_pause_until{0};
@@ -393,7 +396,9 @@ static void look_up(int n) {
 
     static GameDetails details;  // worker only: too large for its stack budget
     static char shots[ART_MAX_SHOTS][ART_PATH_BYTES];
+    static CatalogueFind find;
     memset(&details, 0, sizeof details);
+    memset(&find, 0, sizeof find);
     int shot_count = 0;
     bool found = false, deferred = false;
     char found_appid[32] = "";
@@ -414,9 +419,16 @@ static void look_up(int n) {
         char line[270];
         snprintf(line, sizeof line, "%s\n", lookup);
         write_text(folder, "looked.txt", line);
-        // GOG and Microsoft Store lookups are not made yet: those games go by the Steam name search.
-        if (steam_search(name, found_appid, &deferred)) found = steam_details(found_appid, &details, shots, &shot_count, &deferred);
-        else found_appid[0] = 0;
+        if (source == ART_GOG) found = gog_details(id, &details, &find, &deferred);
+        else if (source == ART_XBOX) found = msstore_details(id, &details, &find, &deferred);
+        if (found) {
+            shot_count = find.shot_count;
+            for (int i = 0; i < shot_count; i++) COPY_FIELD(shots[i], find.shots[i]);
+        } else if (!deferred) {
+            if (steam_search(name, found_appid, &deferred))
+                found = steam_details(found_appid, &details, shots, &shot_count, &deferred);
+            else found_appid[0] = 0;
+        }
     }
     if (found_appid[0]) {
         char old[40];
@@ -441,6 +453,9 @@ static void look_up(int n) {
         return;
     }
     if (found_appid[0]) COPY_FIELD(it->steam_appid, found_appid);
+    char* picture_urls[CATALOGUE_PICTURES] = {it->backdrop_url, it->cover_url, it->logo_url};
+    for (int i = 0; i < CATALOGUE_PICTURES; i++)
+        if (find.pictures[i][0]) copy_text(picture_urls[i], ART_PATH_BYTES, find.pictures[i]);
     if (deferred) {
         it->details.state = ART_QUEUED;
         return;
