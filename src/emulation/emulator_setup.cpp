@@ -398,3 +398,63 @@ void setup_cycle_choice(const EmulatorSetup* s, const char* system, int step, Se
     }
     commit(s, nullptr, r);
 }
+
+// ---- the other rows -----------------------------------------------------------------------------
+
+void setup_toggle_ability(const EmulatorSetup* s, const char* emulator, EmulatorAbility ability, SetupResult* r) {
+    start_result(r);
+    EmulatorEntry* e = find_emulator_entry(s->settings, emulator, false);
+    if (!e || !e->added_by_user) return;
+    bool* flag = ability == OPENS_ZIP ? &e->opens_zip : &e->plays_m3u;
+    *flag = !*flag;
+    commit(s, nullptr, r);
+}
+
+void setup_use_found(const EmulatorSetup* s, const char* emulator, SetupResult* r) {
+    start_result(r);
+    int row = -1;
+    for (int i = 0; i < CATALOGUE_COUNT; i++)
+        if (same_ascii_nocase(CATALOGUE[i].name, emulator)) row = i;
+    EmulatorEntry* e = find_emulator_entry(s->settings, emulator, false);
+    if (row < 0 || !e || e->added_by_user || !e->program[0]) return;
+    e->program[0] = 0;
+    commit(s, CATALOGUE[row].name, r);
+    if (s->detection && s->detection->slots[row][0]) say(r, "The one it found on its own.");
+    else say(r, "Not found on its own: look for emulators again, or choose its program.");
+}
+
+void setup_reset(const EmulatorSetup* s, const char* emulator, SetupResult* r) {
+    start_result(r);
+    EmulatorEntry* e = find_emulator_entry(s->settings, emulator, false);
+    if (!e || e->added_by_user || !catalogue_def(emulator)) return;
+    e->systems[0] = e->launch_options[0] = 0;
+    char name[48];
+    COPY_FIELD(name, e->name);
+    commit(s, name, r);
+    say(r, "Its launch options and systems as they came.");
+}
+
+void setup_remove(const EmulatorSetup* s, const char* emulator, double now, double* armed_at, SetupResult* r) {
+    start_result(r);
+    const EmulatorEntry* e = entry_of(s->settings, emulator);
+    if (!e || !e->added_by_user) return;
+    double since = now - *armed_at;
+    if (*armed_at <= 0 || since > 3.0) {
+        *armed_at = now;
+        return;
+    }
+    if (since < 0.3) return;  // one press read twice, not a second press
+    *armed_at = 0;
+    char name[48];
+    COPY_FIELD(name, e->name);
+    remove_emulator_entry(s->settings, name);
+    commit(s, nullptr, r);
+    say(r, "Removed. Its program stays on the PC.");
+}
+
+void setup_look_again(const EmulatorSetup* s, SetupResult* r) {
+    start_result(r);
+    s->settings->emulator_searches++;
+    r->changed = true;  // the count is not saved: only the scan follows
+    say(r, "Looking for emulators...");
+}

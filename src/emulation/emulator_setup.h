@@ -68,5 +68,18 @@ void setup_launch_options(const EmulatorSetup* setup, const char* emulator, cons
 void setup_toggle_system(const EmulatorSetup* setup, const char* emulator, const char* system_id, SetupResult* result);
 // "Use it": on or off.
 void setup_toggle_off(const EmulatorSetup* setup, const char* emulator, SetupResult* result);
+// "Opens a game kept in a .zip" and "Plays a list of a game's discs (.m3u)" of an added emulator.
+void setup_toggle_ability(const EmulatorSetup* setup, const char* emulator, EmulatorAbility ability,
+                          SetupResult* result);
+// "Use the one found on its own": the chosen program forgotten.
+void setup_use_found(const EmulatorSetup* setup, const char* emulator, SetupResult* result);
+// "Launch options and systems as they came".
+void setup_reset(const EmulatorSetup* setup, const char* emulator, SetupResult* result);
+// "Remove": a first press arms the row (*armed_at = now); a second 0.3 to 3 seconds later removes
+// the added emulator and every choice that names it; later than that arms it again.
+void setup_remove(const EmulatorSetup* setup, const char* emulator, double now, double* armed_at,
+                  SetupResult* result);
+// "Look for emulators again": the look-again count goes up; a scan is due.
+void setup_look_again(const EmulatorSetup* setup, SetupResult* result);
 // The per-system page: step 1 (pressed, Right) or -1 (Left) through automatic and the possible choices.
 void setup_cycle_choice(const EmulatorSetup* setup, const char* system_id, int step, SetupResult* result);

@@ -48,10 +48,10 @@ expect_line "$requests" '^GET /store-images\.s-microsoft\.com/image/apps\.9PINEP
   "the Xbox cover is not the Poster sized 600 by 900"
 expect_no_line "$requests" 'boxart' "the BoxArt was fetched though a Poster was there"
 expect_line "$requests" '^GET /images\.gog-statics\.com/1207664643_background\.jpg 200 '
-# Old Game: GOG answers 404; the marker is kept and the Steam name search is asked instead.
+# Yonder (GOG id 1440164514): GOG answers 404; the marker is kept and the Steam name search is asked instead.
 expect_line "$requests" '^GET /api\.gog\.com/v2/games/1440164514\?locale=en-US 404 '
 [[ $(cat "$app/cache/gog/1440164514.json.none" 2>/dev/null) == 404 ]] || fail "no .none marker for the GOG id GOG does not know"
-expect_line "$requests" '^GET /store\.steampowered\.com/api/storesearch/\?term=Old%20Game&' "Old Game was not looked up by name"
+expect_line "$requests" '^GET /store\.steampowered\.com/api/storesearch/\?term=Yonder&' "Yonder was not looked up by name"
 for f in "$gog/library_600x900.jpg" "$xbox/library_600x900.jpg"; do
   size=$(identify -format '%wx%h' "$f" 2>/dev/null || echo none)
   [[ $size == 600x900 ]] || fail "$f is $size, not a 600 by 900 cover"
@@ -70,6 +70,6 @@ expect_line "$log" '^art: "The Witcher 3: Wild Hunt" found$'
 expect_line "$log" '^art: "Pine Peak & Beyond" found$'
 expect_no_line "$E2E_OUT/requests-2.log" 'api\.gog\.com|storeedgefd|gog-statics|s-microsoft' \
   "the second start asked a store again"
-expect_line "$E2E_OUT/requests-2.log" 'storesearch/\?term=Old%20Game&' "Old Game is looked up by name each time"
+expect_line "$E2E_OUT/requests-2.log" 'storesearch/\?term=Yonder&' "Yonder is looked up by name each time"
 
 e2e_finish

@@ -275,4 +275,42 @@ TEST_F(EmulatorSetupTest, TwoHundredEntriesWithDuplicateNamesKeepTheListInOrderA
     EXPECT_FALSE(r.changed);
 }
 
+TEST_F(EmulatorSetupTest, RemovingTakesASecondPressWithinThreeSecondsAndTheChoicesGoToo) {
+    std::string mine = program("MyEmu.exe");
+    setup_choose_program(&setup, "", mine.c_str(), &r);
+    ASSERT_TRUE(set_system_choice(settings, "nes", "MyEmu"));
+    ASSERT_TRUE(set_game_choice(settings, "rom-9", "MyEmu:core"));
+    double armed = 0;
+    struct Press {
+        double at;
+        bool removed;
+    } presses[] = {
+        {10.0, false},  // arms
+        {10.1, false},  // too soon: the same press
+        {13.5, false},  // too late: arms again
+        {14.0, true},
+    };
+    for (const Press& p : presses) {
+        setup_remove(&setup, "MyEmu", p.at, &armed, &r);
+        EXPECT_EQ(find_emulator_entry(settings, "MyEmu", false) == nullptr, p.removed) << p.at;
+    }
+    EXPECT_STREQ(r.notice, "Removed. Its program stays on the PC.");
+    Settings back = reloaded();
+    EXPECT_EQ(back.emulator_count, 0);
+    EXPECT_STREQ(system_choice(&back, "nes"), "");
+    EXPECT_STREQ(game_choice(&back, "rom-9"), "");
+
+    // A built-in emulator's program and its reset.
+    found("mGBA", program("mgba/mgba.exe"));
+    setup_choose_program(&setup, "mGBA", "C:/Other/mgba.exe", &r);
+    setup_use_found(&setup, "mGBA", &r);
+    EXPECT_STREQ(r.notice, "The one it found on its own.");
+    EXPECT_EQ(find_emulator_entry(settings, "mGBA", false), nullptr);
+    setup_toggle_system(&setup, "mGBA", "gb", &r);
+    setup_launch_options(&setup, "mGBA", "{ImagePath}", &r);
+    setup_reset(&setup, "mGBA", &r);
+    EXPECT_STREQ(r.notice, "Its launch options and systems as they came.");
+    EXPECT_EQ(find_emulator_entry(settings, "mGBA", false), nullptr);
+}
+
 }  // namespace
