@@ -220,13 +220,12 @@ static bool look_up(const char* store, const char* id, const char* folder, const
     snprintf(none, sizeof none, "%s.none", path);
     if (store_file_fresh(none)) return false;
     uint32_t status = 0;
-    if (!store_answer(url, path, STORE_SPACING_QUERY_MS, deferred, &status)) {
-        if (status == 404) {
-            Result r = write_file_whole(none, "404", 3);
-            if (!r) log_line("art: could not note that %s does not know %s (error %lu)", store, id, (unsigned long)r.os_error);
-        }
-        return false;
+    bool answered = store_answer(url, path, STORE_SPACING_QUERY_MS, deferred, &status);
+    if (status == 404) {  // remembered even when an older answer serves this once
+        Result r = write_file_whole(none, "404", 3);
+        if (!r) log_line("art: could not note that %s does not know %s (error %lu)", store, id, (unsigned long)r.os_error);
     }
+    if (!answered) return false;
     FileText text = read_whole_file(path);
     CatalogueRead r = text.data ? reader(text.data, text.size, out, find) : CATALOGUE_READ_BAD;
     free_file_text(&text);
