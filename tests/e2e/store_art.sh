@@ -28,7 +28,14 @@ run_art() {
   RUN_PID=$!
 }
 
-# 1. A fresh cache: every game is asked for once, the store clock spacing them two seconds apart.
+# 0. The first start reads the stores and writes library.cache; the art worker is given every
+# game of the library as it stands at start-up, so the next start is the one that asks.
+run_art 6
+wait "$RUN_PID" || fail "the first run ended with $?"
+expect_line "$log" '^library.cache written: '
+cp "$log" "$E2E_OUT/run-0.log" 2>/dev/null || true
+
+# 1. An empty art cache: every game is asked for once, the store clock spacing them two seconds apart.
 run_art 90
 pictures_in() {
   [[ -s $gog/library_600x900.jpg && -s $gog/library_hero.jpg && -s $gog/logo.png &&
@@ -58,10 +65,13 @@ for f in "$gog/library_600x900.jpg" "$xbox/library_600x900.jpg"; do
 done
 [[ -s $app/cache/gog/1207664643.json && -s $app/cache/xbox/9PINEPEAK001.json ]] || fail "the store answers are not cached"
 
-# 2. The next start: the cached answers and pictures are enough; neither store is asked.
+# 2. The next start: the cached answers and pictures are enough; neither store is asked. (The
+# Steam games' answers were 404s, which are not kept: those are asked again, two seconds apart.)
 before=$(wc -l <"$requests")
-run_art 10
-sleep 8
+run_art 70
+found_again() { grep -q '^art: "The Witcher 3: Wild Hunt" found$' "$log" && grep -q '^art: "Pine Peak & Beyond" found$' "$log" &&
+  tail -n +"$((before + 1))" "$requests" | grep -q 'storesearch/?term=Yonder&'; }
+wait_for 120 found_again || fail "the second start did not get through the GOG and Xbox games"
 screenshot home-with-store-art
 wait "$RUN_PID" || fail "the second run ended with $?"
 cp "$log" "$E2E_OUT/run-2.log" 2>/dev/null || true
