@@ -257,3 +257,19 @@ bool msstore_details(const char* store_id, GameDetails* out, CatalogueFind* find
                 store_id);
     return look_up("Microsoft Store", store_id, "xbox", url, msstore_read_details, out, find, deferred);
 }
+
+// The worker's form: the details, the screenshot addresses and the picture addresses.
+static bool as_lookup(bool (*details)(const char*, GameDetails*, CatalogueFind*, bool*), const ArtLookupIn* in,
+                      ArtLookupOut* out) {
+    static CatalogueFind find;  // worker only: too large for its stack budget
+    bool found = details(in->id, &out->details, &find, &out->deferred);
+    out->shot_count = find.shot_count;
+    for (int i = 0; i < find.shot_count; i++) COPY_FIELD(out->shots[i], find.shots[i]);
+    COPY_FIELD(out->backdrop_url, find.pictures[CATALOGUE_BACKDROP]);
+    COPY_FIELD(out->cover_url, find.pictures[CATALOGUE_COVER]);
+    COPY_FIELD(out->logo_url, find.pictures[CATALOGUE_LOGO]);
+    return found;
+}
+
+bool gog_lookup(const ArtLookupIn* in, ArtLookupOut* out) { return as_lookup(gog_details, in, out); }
+bool msstore_lookup(const ArtLookupIn* in, ArtLookupOut* out) { return as_lookup(msstore_details, in, out); }

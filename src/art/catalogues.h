@@ -24,6 +24,10 @@ bool gog_details(const char* gog_id, GameDetails* out, CatalogueFind* find, bool
 // The same for a 12-character StoreId; any other id (a package family name) is false at once.
 bool msstore_details(const char* store_id, GameDetails* out, CatalogueFind* find, bool* deferred);
 
+// The two above as the worker's store lookups (its table of stores, by source).
+bool gog_lookup(const ArtLookupIn* in, ArtLookupOut* out);
+bool msstore_lookup(const ArtLookupIn* in, ArtLookupOut* out);
+
 // ---- the pure parts (tests and fuzzing use them) ------------------------------------------------
 
 enum CatalogueRead { CATALOGUE_READ_OK, CATALOGUE_READ_BAD };

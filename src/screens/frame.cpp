@@ -174,6 +174,9 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
     bool quiet = top_screen(app) == 0 && !home_launch_showing(app, now);
     shelves_idle_refresh(app, quiet, now, h->last_input_at);
     home_note_focus(app, now);
+    // The game looked at last is served first: its priority is the loop's clock.
+    if (h->focused_game >= 0 && h->focused_game < app->library.count)
+        ask_for_details(&app->library.games[h->focused_game], now, false);
     if (app->options.bench) home_log_focus(app);
     if (h->last_shelf_count != app->shelves.shelf_count) {
         h->last_shelf_count = app->shelves.shelf_count;
