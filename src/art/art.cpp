@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "art/catalogues.h"
 #include "art/http.h"
 #include "art/services.h"
 #include "art/steam_store.h"
@@ -416,6 +417,8 @@ static const struct {
     ArtStoreLookup lookup;
 } STORE_LOOKUPS[] = {
     {ART_STEAM, steam_lookup},
+    {ART_GOG, gog_lookup},
+    {ART_XBOX, msstore_lookup},
 };
 
 static ArtStoreLookup own_lookup(ArtSource source) {

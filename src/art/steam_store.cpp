@@ -43,7 +43,9 @@ static bool appid_ok(const char* appid) {
     return true;
 }
 
-static bool answer_fresh(const char* path) {
+const char* store_cache_dir() { return g_cache_dir; }
+
+bool store_file_fresh(const char* path) {
     FileInfo info = file_info(path);
     if (!info.exists || info.is_folder || info.size <= 0) return false;
     int64_t age = wall_seconds() - info.modified;
@@ -55,12 +57,13 @@ static bool answer_on_disk(const char* path) {
     return info.exists && !info.is_folder && info.size > 0;
 }
 
-// Fresh on disk, or fetched now, or an older answer when the fetch failed. deferred: none at all
-// and the store refused or did not answer.
-static bool get_answer(const char* url, const char* path, int spacing_ms, bool* deferred) {
-    if (answer_fresh(path)) return true;
+bool store_answer(const char* url, const char* path, int spacing_ms, bool* deferred, uint32_t* status_out) {
+    make_parent(path);
+    if (status_out) *status_out = 0;
+    if (store_file_fresh(path)) return true;
     uint32_t status = 0;
     if (url[0] && art_store_fetch(url, path, spacing_ms, &status)) return true;
+    if (status_out) *status_out = status;
     if (answer_on_disk(path)) return true;
     if (deferred && art_status_refused(status)) *deferred = true;
     return false;
@@ -144,7 +147,7 @@ bool steam_details(const char* appid, GameDetails* out, char shots[ART_MAX_SHOTS
     snprintf(path, sizeof path, "%s/steam/%s.json", g_cache_dir, appid);
     make_parent(path);
     service_url(url, sizeof url, "https://" STEAM_STORE_HOST "/api/appdetails?appids=%s&l=english", appid);
-    if (!get_answer(url, path, STORE_SPACING_QUERY_MS, deferred)) return false;
+    if (!store_answer(url, path, STORE_SPACING_QUERY_MS, deferred, nullptr)) return false;
     FileText text = read_whole_file(path);
     SteamRead r = text.data ? steam_read_details(text.data, text.size, appid, out, shots, shot_count) : STEAM_READ_BAD;
     free_file_text(&text);
@@ -182,7 +185,7 @@ bool steam_asset_url(const char* appid, SteamPicture which, char out[STEAM_URL_B
                 "%%22%%3A%%22US%%22%%2C%%22language%%22%%3A%%22english%%22%%7D%%2C%%22data_request%%22%%3A%%7B%%22"
                 "include_assets%%22%%3Atrue%%7D%%7D",
                 appid);
-    if (!get_answer(url, path, STORE_SPACING_ASSETS_MS, nullptr)) return false;
+    if (!store_answer(url, path, STORE_SPACING_ASSETS_MS, nullptr, nullptr)) return false;
     JsonDoc* doc = json_parse_file(path);
     if (!doc) {
         delete_file(path);
@@ -287,7 +290,7 @@ bool steam_search(const char* name, char appid[32], bool* deferred) {
     make_parent(path);
     steam_encode_term(name, term, sizeof term);
     service_url(url, sizeof url, "https://" STEAM_STORE_HOST "/api/storesearch/?term=%s&l=english&cc=US", term);
-    if (!get_answer(url, path, STORE_SPACING_QUERY_MS, deferred)) return false;
+    if (!store_answer(url, path, STORE_SPACING_QUERY_MS, deferred, nullptr)) return false;
     FileText text = read_whole_file(path);
     bool parsed = false;
     bool found = text.data && steam_read_search(text.data, text.size, name, appid, &parsed);

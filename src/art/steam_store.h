@@ -19,6 +19,16 @@ enum SteamPicture { STEAM_BACKDROP, STEAM_COVER, STEAM_LOGO };
 
 // The cache folder the queries keep their answers under; set once by the art worker.
 void steam_set_cache_dir(const char* cache_dir);
+const char* store_cache_dir();
+
+// ---- the cached answers every store query shares ------------------------------------------------
+
+// A non-empty file younger than fourteen days.
+bool store_file_fresh(const char* path);
+// The answer at path: fresh on disk, else fetched now on the store clock, else an older one on
+// disk. False with none at all; deferred (when given) is set when the store refused or did not
+// answer, and status_out (when given) gets the failed request's status (404: the store said no).
+bool store_answer(const char* url, const char* path, int spacing_ms, bool* deferred, uint32_t* status_out);
 
 bool steam_details(const char* appid, GameDetails* out, char shots[ART_MAX_SHOTS][ART_PATH_BYTES], int* shot_count,
                    bool* deferred);

@@ -256,6 +256,7 @@ TEST_F(ArtWorker, ABackdropMissingAtTheUsualAddressIsFetchedFromTheAssetName) {
 
 const char* const SEARCH_OLD = R"({"total":1,"items":[{"type":"app","name":"Old Name","id":111,"price":{"final":999}}]})";
 const char* const SEARCH_NEW = R"({"total":1,"items":[{"type":"app","name":"New Name","id":222,"tiny_image":"x"}]})";
+const char* const SEARCH_OLD_GAME = R"({"total":1,"items":[{"type":"app","name":"Old Game","id":999}]})";
 
 TEST_F(ArtWorker, ARenameDuringTheLookupDropsItAndLooksUpTheNewName) {
     answer("term=Old%20Name", 200, SEARCH_OLD);
@@ -318,6 +319,132 @@ TEST_F(ArtWorker, UnsafeIdsStayInsideTheCacheAndTheTableHoldsThreeThousand) {
     snprintf(g.id, sizeof g.id, "r%d", ART_MAX_ITEMS);
     art_details(&g, &d);
     EXPECT_EQ(d.state, ART_NONE);
+}
+
+// ---- GOG and the Microsoft Store ----------------------------------------------------------------
+
+const char* const GOG_WITCHER = R"({"description":"<p>Monsters.</p>","overview":"Hunt.",
+  "_links":{"backgroundImage":{"href":"https://images.gog-statics.com/bg.jpg"},
+            "boxArtImage":{"href":"https://images.gog-statics.com/box.jpg"},
+            "logo":{"href":"https://images.gog-statics.com/logo.png"}},
+  "_embedded":{"product":{"globalReleaseDate":"2015-05-18T22:00:00+03:00"},"tags":[{"name":"RPG"}],
+    "publisher":{"name":"CDPR"},
+    "screenshots":[{"_links":{"self":{"href":"https://images.gog-statics.com/s0_{formatter}.jpg"}}}]}})";
+
+TEST_F(ArtWorker, AGogGameGetsItsOwnStoresDetailsAndPicturesOnce) {
+    std::string picture(3000, 'p');
+    answer("api.gog.com/v2/games/1207664643?locale=en-US", 200, GOG_WITCHER);
+    answer("bg.jpg", 200, picture);
+    answer("box.jpg", 200, picture);
+    answer("logo.png", 200, picture);
+    answer("s0_ggvgl.jpg", 200, picture);
+    Game g = make_game("GOG", "1207664643", "The Witcher 3");
+    art_request(&g, 1, true);
+    ASSERT_TRUE(art_wait_idle_for_tests(20000));
+    GameDetails d;
+    art_details(&g, &d);
+    EXPECT_EQ(d.state, ART_FOUND);
+    EXPECT_STREQ(d.genres, "RPG");
+    EXPECT_STREQ(d.release_date, "May 18, 2015");
+    EXPECT_STREQ(d.summary, "Hunt.");
+    EXPECT_EQ(d.shots_done, 1);
+    std::string folder = dir + "/cache/gog/1207664643/";
+    EXPECT_EQ(std::string(d.cover_file), folder + "library_600x900.jpg");
+    EXPECT_EQ(std::string(d.backdrop_file), folder + "library_hero.jpg");
+    EXPECT_EQ(std::string(d.logo_file), folder + "logo.png");
+    EXPECT_TRUE(path_exists((dir + "/cache/gog/1207664643.json").c_str()));
+    EXPECT_EQ(position(asked(), "storesearch"), -1);
+    size_t first_run = asked().size();
+    EXPECT_EQ(first_run, 5u);
+
+    art_reset_for_tests((dir + "/cache").c_str());
+    art_request(&g, 1, true);
+    ASSERT_TRUE(art_wait_idle_for_tests(20000));
+    art_details(&g, &d);
+    EXPECT_EQ(d.state, ART_FOUND);
+    EXPECT_EQ(asked().size(), first_run);
+}
+
+TEST_F(ArtWorker, AGogAnswerThatIsNotTheGameFallsBackToTheSteamNameSearch) {
+    struct Case {
+        uint32_t status;
+        const char* body;
+        bool none_marker;  // a 404 is remembered; the answer file never stays
+    } cases[] = {
+        {404, "", true},
+        {200, "<html>busy</html>", false},
+        {200, "{\"error\":\"not_found\"}", false},
+        {200, "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        art_reset_for_tests((dir + "/cache" + std::to_string(n)).c_str());
+        {
+            std::lock_guard<std::mutex> hold(g_store.lock);
+            g_store.answers.clear();
+            g_store.asked.clear();
+        }
+        answer("/v2/games/77", c.status, c.body);
+        answer("term=Old%20Game", 200, SEARCH_OLD_GAME);
+        answer("appids=999&", 200, details_json("999", "Retro"));
+        Game g = make_game("GOG", "77", "Old Game");
+        art_request(&g, 1, false);
+        ASSERT_TRUE(art_wait_idle_for_tests(20000));
+        GameDetails d;
+        art_details(&g, &d);
+        EXPECT_EQ(d.state, ART_FOUND);
+        EXPECT_STREQ(d.genres, "Retro");
+        std::string cache = dir + "/cache" + std::to_string(n);
+        EXPECT_EQ(path_exists((cache + "/gog/77.json.none").c_str()), c.none_marker);
+        EXPECT_FALSE(path_exists((cache + "/gog/77.json").c_str()));
+        EXPECT_GE(position(asked(), "term=Old%20Game"), 0);
+
+        // Next start: a remembered 404 asks GOG nothing; the Steam answers are cached too.
+        art_reset_for_tests(cache.c_str());
+        size_t before = asked().size();
+        art_request(&g, 1, false);
+        ASSERT_TRUE(art_wait_idle_for_tests(20000));
+        art_details(&g, &d);
+        EXPECT_EQ(d.state, ART_FOUND);
+        auto list = asked();
+        bool asked_gog = false;
+        for (size_t i = before; i < list.size(); i++) asked_gog |= list[i].find("/v2/games/77") != std::string::npos;
+        EXPECT_EQ(asked_gog, !c.none_marker);
+        n++;
+    }
+}
+
+const char* const MS_PINE = R"({"Path":"/v9.0/products/9PINEPEAK001","Payload":{"ProductId":"9PINEPEAK001",
+  "DeveloperName":"Pine Studio","Categories":["Platformer"],"ReleaseDateUtc":"2021-11-30T00:00:00.0000000Z",
+  "Description":"Climb.","Images":[{"ImageType":"BoxArt","Url":"https://store-images.s-microsoft.com/box"},
+  {"ImageType":"SuperHeroArt","Url":"https://store-images.s-microsoft.com/hero"}]}})";
+
+TEST_F(ArtWorker, AnXboxGameIsAskedOfTheMicrosoftStoreUnlessItHasOnlyAFamilyName) {
+    std::string picture(3000, 'p');
+    answer("storeedgefd.dsx.mp.microsoft.com/v9.0/products/9PINEPEAK001?market=US&locale=en-us&deviceFamily=Windows.Desktop",
+           200, MS_PINE);
+    answer("/box?w=900&h=900", 200, picture);
+    answer("/hero?w=1920", 200, picture);
+    answer("term=Family%20Only", 200, R"({"items":[]})");
+    Game pine = make_game("Xbox", "9PINEPEAK001", "Pine Peak");
+    Game family = make_game("Xbox", "Contoso.FamilyOnly_8wekyb3d8bbwe", "Family Only");
+    art_request(&pine, 2, false);
+    art_request(&family, 1, false);
+    ASSERT_TRUE(art_wait_idle_for_tests(20000));
+    GameDetails d;
+    art_details(&pine, &d);
+    EXPECT_EQ(d.state, ART_FOUND);
+    EXPECT_STREQ(d.developers, "Pine Studio");
+    EXPECT_STREQ(d.release_date, "Nov 30, 2021");
+    EXPECT_EQ(std::string(d.cover_file), dir + "/cache/xbox/9PINEPEAK001/library_600x900.jpg");
+    EXPECT_EQ(std::string(d.backdrop_file), dir + "/cache/xbox/9PINEPEAK001/library_hero.jpg");
+    art_details(&family, &d);
+    EXPECT_EQ(d.state, ART_NOT_FOUND);
+    auto list = asked();
+    EXPECT_EQ(position(list, "Contoso"), -1);
+    EXPECT_GE(position(list, "term=Family%20Only"), 0);
+    EXPECT_EQ(position(list, "term=Pine"), -1);
 }
 
 }  // namespace

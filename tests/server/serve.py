@@ -21,15 +21,25 @@ Scripted paths (the query gives the numbers):
     /redirect-file       302 to a file: address
     /wrong-type          200 claiming application/json, with a PNG signature and binary bytes
     /text?body=B&type=T  200 with the body B (URL-decoded) and the content type T
+
+Store catalogues, in the shapes of those services (SOFA_HOSTS puts the host first in the path):
+    /api.gog.com/v2/games/ID                          GOG's catalogue: a game of GOG_GAMES, else 404
+    /storeedgefd.dsx.mp.microsoft.com/v9.0/products/ID   the Microsoft Store: MS_PRODUCTS, else 404
+    /images.gog-statics.com/NAME, /store-images.s-microsoft.com/image/NAME
+                                                      pictures made here (PNG; ?w=&h= size them)
+    An id of "empty", "notjson", "bare" or "dates" answers empty, HTML, {} or odd dates.
 Anything else is a file under --root (a folder or a missing file: 404).
 """
 import argparse
 import json
 import os
+import random
 import socket
+import struct
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote, urlsplit
 
@@ -41,6 +51,181 @@ def pattern(n):
     unit = bytes(range(251))  # a prime length: pieces never line up with 64 KiB reads
     whole, rest = divmod(n, len(unit))
     return unit * whole + unit[:rest]
+
+
+# ---- store catalogues -------------------------------------------------------------------------
+
+GOG_PICS = "https://images.gog-statics.com/"
+MS_PICS = "https://store-images.s-microsoft.com/image/"
+
+GOG_GAMES = {
+    "1207664643": {"title": "The Witcher 3: Wild Hunt", "date": "2015-05-18T22:00:00+03:00",
+                   "tags": ["RPG", "Open World", "Fantasy", "Story Rich"], "developers": ["CD PROJEKT RED"],
+                   "publisher": "CD PROJEKT RED", "overview": "Become a monster slayer for hire.",
+                   "description": "<p>You are Geralt of Rivia, mercenary monster slayer.</p>"
+                                  "<ul><li>Play as a <b>professional</b> monster hunter</li>"
+                                  "<li>Vast open world &amp; 100+ hours</li></ul>"},
+}
+
+MS_PRODUCTS = {
+    "9PINEPEAK001": {"title": "Pine Peak & Beyond", "developer": "Studio Pine", "publisher": "Pine Publishing",
+                     "categories": ["Platformer", "Action & adventure"], "date": "2021-11-30T00:00:00.0000000Z",
+                     "short": "Climb the <i>peak</i>.", "description": "A climbing game &amp; more.\r\n\r\nPlay it."},
+}
+
+
+def gog_answer(gid, game):
+    pic = lambda name: {"href": GOG_PICS + "%s_%s.jpg" % (gid, name)}
+    return {
+        "inDevelopment": {"active": False, "until": None},
+        "copyrights": "\u00a9 " + game["publisher"],
+        "isUsingDosBox": False,
+        "description": game["description"],
+        "size": 50 * 1024 ** 3,
+        "overview": game["overview"],
+        "featuresDescription": "",
+        "_links": {
+            "self": {"href": "https://api.gog.com/v2/games/%s" % gid},
+            "store": {"href": "https://www.gog.com/game/x"},
+            "support": {"href": "https://www.gog.com/support/x"},
+            "forum": {"href": "https://www.gog.com/forum/x"},
+            "icon": pic("icon"),
+            "iconSquare": pic("icon_square"),
+            "logo": {"href": GOG_PICS + "%s_logo.png" % gid},
+            "boxArtImage": pic("box"),
+            "backgroundImage": pic("background"),
+            "galaxyBackgroundImage": pic("galaxy_bg"),
+        },
+        "_embedded": {
+            "product": {"isAvailableForSale": True, "isVisibleInCatalog": True, "isPreorder": False,
+                        "isVisibleInAccount": True, "id": int(gid), "title": game["title"],
+                        "isInstallable": True, "globalReleaseDate": game["date"], "hasProductCard": True,
+                        "gogReleaseDate": game["date"], "isSecret": False},
+            "productType": "GAME",
+            "localizations": [{"_embedded": {"language": {"code": "en-US", "name": "English"}}}],
+            "videos": [],
+            "bonuses": [{"name": "Soundtrack", "type": {"name": "soundtrack", "slug": "soundtrack"}}],
+            "screenshots": [{"_links": {"self": {"href": GOG_PICS + "%s_shot%d_{formatter}.jpg" % (gid, i),
+                                                  "templated": True, "formatters": ["ggvgl", "ggvgm", "ggvgt"]}}}
+                            for i in range(5)],
+            "publisher": {"name": game["publisher"]},
+            "developers": [{"name": d} for d in game["developers"]],
+            "supportedOperatingSystems": [{"operatingSystem": {"name": "windows", "versions": "10, 11"},
+                                           "systemRequirements": []}],
+            "tags": [{"id": str(i), "name": t, "slug": t.lower().replace(" ", "-")} for i, t in enumerate(game["tags"])],
+            "properties": [],
+            "esrbRating": None,
+            "features": [{"id": "single", "name": "Single-player"}],
+            "editions": [],
+            "series": None,
+        },
+    }
+
+
+def ms_answer(pid, game):
+    image = lambda kind, name, w, h: {"ImageType": kind, "Url": MS_PICS + "apps.%s.%s" % (pid, name),
+                                      "Width": w, "Height": h, "BackgroundColor": "#1B2838",
+                                      "ForegroundColor": "#FFFFFF", "Caption": "", "ImagePositionInfo": ""}
+    return {
+        "Path": "/v9.0/products/%s" % pid,
+        "ExpiryUtc": "2030-01-01T00:00:00.0000000Z",
+        "Payload": {
+            "ProductId": pid, "Title": game["title"], "Type": "ProductDetails", "ProductFamilyName": "Games",
+            "DeveloperName": game["developer"], "PublisherName": game["publisher"], "PublisherId": "12345",
+            "Categories": game["categories"], "ReleaseDateUtc": game["date"],
+            "ShortDescription": game["short"], "Description": game["description"],
+            "Images": [image("Logo", "logo", 300, 300), image("BoxArt", "boxart", 1080, 1080),
+                       image("Poster", "poster", 720, 1080), image("SuperHeroArt", "hero", 3840, 2160),
+                       image("Screenshot", "shot0", 1920, 1080), image("Screenshot", "shot1", 1920, 1080)],
+            "Platforms": ["Windows.Desktop", "Windows.Xbox"], "AverageRating": 4.6, "RatingCount": 1234,
+            "Price": 19.99, "DisplayPrice": "$19.99", "IsGamingAppOnly": True,
+        },
+    }
+
+
+ODD_ANSWERS = {
+    "empty": (200, b"", "application/json"),
+    "notjson": (200, b"<html><body>Service busy</body></html>", "text/html"),
+    "bare": (200, b"{}", "application/json"),
+}
+
+
+def odd_dates_answer(gog):
+    base = gog_answer("1", GOG_GAMES["1207664643"]) if gog else ms_answer("DATES0000001", MS_PRODUCTS["9PINEPEAK001"])
+    if gog:
+        base["_embedded"]["product"]["globalReleaseDate"] = "2015"
+    else:
+        base["Payload"]["ReleaseDateUtc"] = "2015-07"
+    return base
+
+
+def store_answer(path):
+    """(status, body, type) for a store catalogue path, or None when the path is not one."""
+    gog = "/api.gog.com/v2/games/"
+    ms = "/storeedgefd.dsx.mp.microsoft.com/v9.0/products/"
+    for prefix, table, make, missing in (
+            (gog, GOG_GAMES, gog_answer, {"error": "not_found", "error_description": "Product not found"}),
+            (ms, MS_PRODUCTS, ms_answer, {"ErrorCode": "ProductNotFound", "Message": "No product"})):
+        if not path.startswith(prefix):
+            continue
+        pid = path[len(prefix):]
+        if pid in ODD_ANSWERS:
+            return ODD_ANSWERS[pid]
+        if pid == "dates":
+            return 200, json.dumps(odd_dates_answer(prefix == gog)).encode(), "application/json"
+        if pid in table:
+            return 200, json.dumps(make(pid, table[pid]), indent=1).encode(), "application/json"
+        return 404, json.dumps(missing).encode(), "application/json"
+    return None
+
+
+def png(width, height, seed):
+    """A picture made here: a gradient with a little noise, so it does not compress to nothing."""
+    rnd = random.Random(seed)
+    r0, g0, b0 = rnd.randrange(256), rnd.randrange(256), rnd.randrange(256)
+    n = width * 3
+    noise = rnd.randbytes(n + 64).translate(bytes(i & 15 for i in range(256)))
+    masks = [int.from_bytes(noise[off:off + n], "big") for off in range(64)]
+    rows = []
+    for y in range(height):
+        shade = y * 160 // max(1, height - 1)
+        base = bytes(((r0 + shade) & 255, (g0 + shade // 2) & 255, (b0 + 255 - shade) & 255)) * width
+        rows.append(b"\0" + (int.from_bytes(base, "big") ^ masks[(y * 7) % 64]).to_bytes(n, "big"))
+    raw = b"".join(rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+PICTURE_HOSTS = ("/images.gog-statics.com/", "/store-images.s-microsoft.com/image/")
+PICTURE_SIZES = (("logo", 400, 150), ("icon", 128, 128), ("box", 600, 900), ("poster", 600, 900),
+                 ("background", 1280, 720), ("hero", 1280, 720), ("shot", 640, 360))
+_pictures = {}
+_pictures_lock = threading.Lock()
+
+
+def store_picture(path, q):
+    if not path.startswith(PICTURE_HOSTS):
+        return None
+    name = path.rsplit("/", 1)[-1]
+    w, h = 640, 360
+    for part, pw, ph in PICTURE_SIZES:
+        if part in name:
+            w, h = pw, ph
+            break
+    try:
+        w = min(1920, max(1, int(q.get("w", w))))
+        h = min(1080, max(1, int(q.get("h", h if "w" not in q else w * 9 // 16))))
+    except ValueError:
+        pass
+    key = (name, w, h)
+    with _pictures_lock:
+        if key not in _pictures:
+            _pictures[key] = png(w, h, zlib.crc32(name.encode()))
+        return _pictures[key]
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -137,6 +322,12 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer(200, b"\x89PNG\r\n\x1a\n" + pattern(300), "application/json")
             if path == "/text":
                 return self.answer(200, q.get("body", "").encode("utf-8"), q.get("type", "text/plain"))
+            store = store_answer(path)
+            if store:
+                return self.answer(store[0], store[1], store[2])
+            picture = store_picture(path, q)
+            if picture:
+                return self.answer(200, picture, "image/png")
             return self.serve_file(path)
         except (BrokenPipeError, ConnectionResetError):
             self.note(0, 0)
