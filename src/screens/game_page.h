@@ -47,6 +47,9 @@ void game_page_input(FrameState* app, const InputFrame* in, double now);
 // game_page_draw.cpp: draws it while open or fading out; false once it covers the screen whole.
 bool game_page_draw(FrameState* app, const FrameClock* clock);
 
+// True while the page is fully shown: the screens below it need not draw.
+bool game_page_covers(const FrameState* app, double now);
+
 // ---- what the frame calls ------------------------------------------------------------------------
 
 // After the library changed: the page follows its game by (store, id), or closes when it is gone.

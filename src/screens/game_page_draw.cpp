@@ -37,6 +37,10 @@ static float page_opacity(const GamePageState* p, double now) {
     return (float)(u * u * u);
 }
 
+bool game_page_covers(const FrameState* app, double now) {
+    return app->page.open && now - app->page.opened_at >= 0.25 && home_game_at(app, app->page.game);
+}
+
 // ---- the left column ------------------------------------------------------------------------------
 
 static void draw_title(FrameState* app, const Game* g) {

@@ -518,6 +518,7 @@ bool home_draw(FrameState* app, const FrameClock* clock) {
     Renderer* r = app->renderer;
     double now = clock->now, dt = clock->dt;
     home_logo_load(&g_logo, r, app->paths.assets_dir);
+    if (game_page_covers(app, now)) return true;  // hidden whole under the page
 
     // The start-up moment: the logo alone, then the home fades in as the logo takes its place.
     bool logo = g_logo.loaded;
