@@ -7,13 +7,14 @@
 #include <string.h>
 
 #include "draw/font.h"
+#include "draw/pictures.h"
 #include "draw/renderer.h"
+#include "draw/shapes.h"
 #include "library/game.h"
 #include "screens/frame.h"
 #include "screens/game_texts.h"
 #include "screens/home.h"
 #include "screens/theme.h"
-#include "screens/ui_shapes.h"
 #include "screens/widgets.h"
 
 static const float PAGE_RIGHT_X = 920.0f;
@@ -41,13 +42,46 @@ bool game_page_covers(const FrameState* app, double now) {
     return app->page.open && now - app->page.opened_at >= 0.25 && home_game_at(app, app->page.game);
 }
 
+// ---- pictures ----------------------------------------------------------------------------------------
+
+static float clamp_unit(double v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : (float)v; }
+
+// A pool's picture for path and how far it has faded in (over `fade` seconds of its loading).
+static const AtlasRegion* pool_picture(FrameState* app, int pool, const char* path, double now, double fade,
+                                       float* shown) {
+    *shown = 0;
+    if (!app->pictures || !path || !path[0]) return nullptr;
+    double secs = 0;
+    const AtlasRegion* region = pool_get(&app->pictures->pools[pool], path, now, &secs);
+    if (region) *shown = clamp_unit(secs / fade);
+    return region;
+}
+
+// The game's own picture file when the library gave one, else the one the art cache fetched.
+static const char* picture_file(const char* own, const char* fetched) { return own[0] ? own : fetched; }
+
 // ---- the left column ------------------------------------------------------------------------------
 
-static void draw_title(FrameState* app, const Game* g) {
-    Font* xbold = screen_font(app, FONT_EXTRABOLD);
-    char name[FIT_TEXT_BUFFER];
-    fit_text(xbold, 60, g->name, 760, name, sizeof name);
-    draw_text(xbold, 60, 96, 120, COLOUR_STRONG, name);
+static void draw_title(FrameState* app, const Game* g, const GameDetails* d, double now) {
+    Renderer* r = app->renderer;
+    FullPictureView logo = {};
+    const char* logo_file = picture_file(g->logo_path, d->logo_file);
+    bool has_logo = app->pictures && logo_file[0] && full_picture(app->pictures, logo_file, true, now, &logo) &&
+                    logo.state == FULL_PLACED && logo.region.width > 0 && logo.region.height > 0;
+    if (has_logo) {
+        // Fitted into 620 x 140 and centred in that band.
+        float lw = (float)logo.region.width, lh = (float)logo.region.height;
+        float k = 620.0f / lw < 140.0f / lh ? 620.0f / lw : 140.0f / lh;
+        float base = effective_opacity(r);
+        set_opacity(r, base * clamp_unit((now - logo.placed_at) / 0.3));
+        draw_region(r, &logo.region, 96 + (620 - lw * k) / 2, 92 + (140 - lh * k) / 2, lw * k, lh * k);
+        set_opacity(r, base);
+    } else {
+        Font* xbold = screen_font(app, FONT_EXTRABOLD);
+        char name[FIT_TEXT_BUFFER];
+        fit_text(xbold, 60, g->name, 760, name, sizeof name);
+        draw_text(xbold, 60, 96, 120, COLOUR_STRONG, name);
+    }
 
     // Under the title, where the game comes from and whether it is a favourite, known without details.
     char line[64];
@@ -121,24 +155,61 @@ static void draw_about(FrameState* app, const Game* g, const GameDetails* d, flo
 
 // ---- the right column -----------------------------------------------------------------------------
 
-static void draw_shots(FrameState* app, const GameDetails* d, float x) {
+// No screenshot to show: the empty box, with a word on why.
+static void draw_shots_empty(FrameState* app, const GameDetails* d, float x) {
     Renderer* r = app->renderer;
-    GamePageState* p = &app->page;
-    ui_draw_shadow(r, x, SHOT_Y, SHOT_W, SHOT_H, 22, 36, 0xa0000000u);
-    // The pictures of screenshots come with the picture cache; until one is drawn, the empty box.
-    ui_fill_round_rect(r, x, SHOT_Y, SHOT_W, SHOT_H, 16, 0xff140d0au);
+    draw_shadow(r, x, SHOT_Y, SHOT_W, SHOT_H, 22, 36, 0xa0000000u);
+    fill_round_rect(r, x, SHOT_Y, SHOT_W, SHOT_H, 16, 0xff140d0au);
     draw_panel(r, x, SHOT_Y, SHOT_W, SHOT_H, 16, 0x16ffffffu, 0x28ffffffu);
     const char* note = page_shots_note(d, art_store_paused());
     if (note) draw_text_centred(screen_font(app, FONT_REGULAR), 22, x + SHOT_W / 2, 332 - 11, COLOUR_MUTED, note);
+}
 
+static void draw_shots(FrameState* app, const GameDetails* d, float x, double now) {
+    Renderer* r = app->renderer;
+    GamePageState* p = &app->page;
     int on_disk = d->shots_done < ART_MAX_SHOTS ? d->shots_done : ART_MAX_SHOTS;
+    float base = effective_opacity(r);
+
+    // The chosen screenshot fades in over 0.3 s over the one before it.
+    float chosen_in = 0, previous_in = 0;
+    const AtlasRegion* chosen =
+        p->shot >= 0 && p->shot < on_disk ? pool_picture(app, POOL_SCREENSHOT, d->shot_files[p->shot], now, 0.3, &chosen_in)
+                                          : nullptr;
+    const AtlasRegion* previous = p->previous_shot >= 0 && p->previous_shot < on_disk
+                                      ? pool_picture(app, POOL_SCREENSHOT, d->shot_files[p->previous_shot], now, 0.3,
+                                                     &previous_in)
+                                      : nullptr;
+    float change_in = clamp_unit((now - p->shot_at) / 0.3);
+    if (chosen || previous) {
+        draw_shadow(r, x, SHOT_Y, SHOT_W, SHOT_H, 22, 36, 0xa0000000u);
+        fill_round_rect(r, x, SHOT_Y, SHOT_W, SHOT_H, 16, 0xff140d0au);
+        if (previous && (!chosen || chosen_in * change_in < 1.0f)) draw_region(r, previous, x, SHOT_Y, SHOT_W, SHOT_H);
+        if (chosen) {
+            set_opacity(r, base * (previous ? chosen_in * change_in : chosen_in));
+            draw_region(r, chosen, x, SHOT_Y, SHOT_W, SHOT_H);
+            set_opacity(r, base);
+        }
+        stroke_round_rect(r, x, SHOT_Y, SHOT_W, SHOT_H, 16, 1.5f, 0x28ffffffu);
+    } else {
+        draw_shots_empty(app, d, x);
+    }
+    if (!chosen && p->previous_shot >= 0 && change_in >= 1.0f) p->previous_shot = -1;
+
     for (int i = 0; i < on_disk; i++) {
         float tx = x + THUMB_STEP * (float)i;
-        ui_fill_round_rect(r, tx, THUMB_Y, THUMB_W, THUMB_H, 10, 0x16ffffffu);
+        float in = 0;
+        const AtlasRegion* thumb = pool_picture(app, POOL_THUMBNAILS, d->shot_files[i], now, 0.3, &in);
+        fill_round_rect(r, tx, THUMB_Y, THUMB_W, THUMB_H, 10, 0x16ffffffu);
+        if (thumb) {
+            set_opacity(r, base * in * (i == p->shot ? 1.0f : 0.7f));
+            draw_region(r, thumb, tx, THUMB_Y, THUMB_W, THUMB_H);
+            set_opacity(r, base);
+        }
         if (i == p->shot) {
-            ui_stroke_round_rect(r, tx - 5, THUMB_Y - 5, THUMB_W + 10, THUMB_H + 10, 14, 3, COLOUR_ACCENT);
+            stroke_round_rect(r, tx - 5, THUMB_Y - 5, THUMB_W + 10, THUMB_H + 10, 14, 3, COLOUR_ACCENT);
         } else if (pointer_hovered(app, tx, THUMB_Y, THUMB_W, THUMB_H)) {
-            ui_stroke_round_rect(r, tx - 2, THUMB_Y - 2, THUMB_W + 4, THUMB_H + 4, 12, 1.5f, 0x96fbf6f3u);
+            stroke_round_rect(r, tx - 2, THUMB_Y - 2, THUMB_W + 4, THUMB_H + 4, 12, 1.5f, 0x96fbf6f3u);
         }
         if (p->open) hit_list_add(&app->home.hits, tx, THUMB_Y, THUMB_W, THUMB_H, HIT_PAGE_SHOT, i);
     }
@@ -151,10 +222,10 @@ static void draw_play(FrameState* app, const Game* g, float x, double now) {
     if (since >= 0 && since < 0.3) pulse = 1.0f - 0.07f * (float)sin(since / 0.3 * 3.14159265);
     Transform saved = get_transform(r);
     if (pulse != 1.0f) push_zoom(r, pulse, x + PLAY_W / 2, PLAY_Y + PLAY_H / 2, 0, 0);
-    ui_draw_shadow(r, x, PLAY_Y + 6, PLAY_W, PLAY_H, 32, 20, 0x8c000000u);
-    ui_fill_round_rect(r, x, PLAY_Y, PLAY_W, PLAY_H, 32, COLOUR_STRONG);
+    draw_shadow(r, x, PLAY_Y + 6, PLAY_W, PLAY_H, 32, 20, 0x8c000000u);
+    fill_round_rect(r, x, PLAY_Y, PLAY_W, PLAY_H, 32, COLOUR_STRONG);
     if (pointer_hovered(app, x, PLAY_Y, PLAY_W, PLAY_H))
-        ui_stroke_round_rect(r, x - 4, PLAY_Y - 4, PLAY_W + 8, PLAY_H + 8, 36, 3, COLOUR_ACCENT);
+        stroke_round_rect(r, x - 4, PLAY_Y - 4, PLAY_W + 8, PLAY_H + 8, 36, 3, COLOUR_ACCENT);
     draw_text_centred(screen_font(app, FONT_BOLD), 28, x + PLAY_W / 2, PLAY_Y + 16, COLOUR_BACKGROUND, "Play");
     set_transform(r, saved);
     if (app->page.open) hit_list_add(&app->home.hits, x, PLAY_Y, PLAY_W, PLAY_H, HIT_BUTTON, HINT_CONFIRM);
@@ -165,7 +236,7 @@ static void draw_play(FrameState* app, const Game* g, float x, double now) {
 
 static void draw_page_hints(FrameState* app, const GameDetails* d) {
     Renderer* r = app->renderer;
-    ui_fill_rect(r, 0, 988, CANVAS_W, CANVAS_H - 988, 0xfa0d0705u);
+    fill_rect(r, 0, 988, CANVAS_W, CANVAS_H - 988, 0xfa0d0705u);
     float x = MARGIN_LEFT, y = HINTS_Y;
     x = draw_hint(app, x, y, HINT_CONFIRM, "Play");
     if (d->shots_done > 1) x = draw_hint(app, x, y, HINT_LEFT_RIGHT, "Screenshots");
@@ -191,25 +262,39 @@ bool game_page_draw(FrameState* app, const FrameClock* clock) {
     if (p->open) hit_list_add(&app->home.hits, 0, 0, CANVAS_W, CANVAS_H, HIT_NONE, 0);
 
     set_opacity(r, opacity);
-    ui_fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, COLOUR_BACKGROUND);
-    // The backdrop pictures come with the picture cache; until then the game's own colour washes the top.
+    fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, COLOUR_BACKGROUND);
+    // The backdrop, drifting as on the home screen, at 30 % of the page; the game's own colour
+    // washes the top until it is in.
+    float shown = 0;
+    const AtlasRegion* backdrop =
+        pool_picture(app, POOL_HERO, picture_file(g->backdrop_path, d->backdrop_file), now, 0.25, &shown);
     uint32_t colour = placeholder_colour(g->id);
-    set_opacity(r, opacity * 0.3f);
-    ui_fill_gradient_v(r, 0, 0, CANVAS_W, 620, with_alpha(colour, 200), with_alpha(colour, 0));
-    ui_draw_glow(r, -520, -300, 2200, 900, with_alpha(colour, 0x60));
+    if (shown < 1.0f) {
+        set_opacity(r, opacity * 0.3f * (1.0f - shown));
+        fill_gradient_v(r, 0, 0, CANVAS_W, 620, with_alpha(colour, 200), with_alpha(colour, 0));
+        draw_glow(r, -520, -300, 2200, 900, with_alpha(colour, 0x60));
+    }
+    if (backdrop && shown > 0) {
+        float t = (float)now;
+        float m = 1.0f + 0.035f * (0.5f - 0.5f * cosf(0.26f * t));
+        float bx = -30.0f * (0.5f + 0.5f * sinf(0.07f * t)) - (1950.0f * m - 1950.0f) * 0.65f;
+        float by = -(630.0f * m - 630.0f) * 0.6f;
+        set_opacity(r, opacity * 0.3f * shown);
+        draw_region(r, backdrop, bx, by, 1950.0f * m, 630.0f * m);
+    }
     set_opacity(r, opacity);
-    ui_fill_gradient_v(r, 0, 300, CANVAS_W, 360, 0x000d0705u, COLOUR_BACKGROUND);
-    ui_fill_rect(r, 0, 660, CANVAS_W, CANVAS_H - 660, COLOUR_BACKGROUND);
+    fill_gradient_v(r, 0, 300, CANVAS_W, 360, 0x000d0705u, COLOUR_BACKGROUND);
+    fill_rect(r, 0, 660, CANVAS_W, CANVAS_H - 660, COLOUR_BACKGROUND);
 
     Transform saved = get_transform(r);
     push_zoom(r, 1.0f, 0, 0, 0, 24.0f * (1.0f - opacity));
     double since_open = now - p->opened_at;
-    draw_title(app, g);
+    draw_title(app, g, d, now);
     int fields = draw_facts(app, g, d, clock->wall, since_open);
     draw_about(app, g, d, (float)((fields + 1) / 2) * 70.0f + 286.0f);
 
     float slide = p->open ? 80.0f * (1.0f - ease_out_cubic(since_open / 0.42)) : 0.0f;
-    draw_shots(app, d, PAGE_RIGHT_X + slide);
+    draw_shots(app, d, PAGE_RIGHT_X + slide, now);
     draw_play(app, g, PAGE_RIGHT_X + slide, now);
     set_transform(r, saved);
 
@@ -229,8 +314,8 @@ void launch_message_draw(FrameState* app, double now) {
     if (a <= 0) return;
     Renderer* r = app->renderer;
     set_opacity(r, a);
-    ui_fill_gradient_v(r, 0, 0, CANVAS_W, 620, 0x960d0705u, 0xf60d0705u);
-    ui_fill_rect(r, 0, 620, CANVAS_W, CANVAS_H - 620, 0xf60d0705u);
+    fill_gradient_v(r, 0, 0, CANVAS_W, 620, 0x960d0705u, 0xf60d0705u);
+    fill_rect(r, 0, 620, CANVAS_W, CANVAS_H - 620, 0xf60d0705u);
 
     // The cover flies from the shelf (or from just inside its resting place) and overshoots a little.
     LaunchRect from = {835.92f, 261.38f, 248.16f, 372.24f};
@@ -243,15 +328,22 @@ void launch_message_draw(FrameState* app, double now) {
     float w = from.width + (to.width - from.width) * f, h = from.height + (to.height - from.height) * f;
     float glow = ease_out_cubic(t / 0.5);
     set_opacity(r, a * glow);
-    ui_draw_glow(r, x - 90, y - 90, w + 180, h + 180, 0x46f0c94cu);
+    draw_glow(r, x - 90, y - 90, w + 180, h + 180, 0x46f0c94cu);
     set_opacity(r, a);
-    ui_draw_shadow(r, x, y, w, h, 20, 44, 0xaa000000u);
+    draw_shadow(r, x, y, w, h, 20, 44, 0xaa000000u);
     // The cover is laid out at its final size and scaled, so its name keeps one size while it flies.
     Transform saved = get_transform(r);
     push_zoom(r, w / to.width, to.x, to.y, x - to.x, y - to.y);
     draw_cover_placeholder(app, g, to.x, to.y, to.width, to.height, 38);
+    const char* cover = g->cover_path[0] ? g->cover_path : app->page.game == l->launch_game ? app->page.details.cover_file : "";
+    float cover_in = 0;
+    if (const AtlasRegion* picture = pool_picture(app, POOL_LARGE_COVER, cover, now, 0.3, &cover_in)) {
+        set_opacity(r, a * cover_in);
+        draw_region(r, picture, to.x, to.y, to.width, to.height);
+        set_opacity(r, a);
+    }
     set_transform(r, saved);
-    ui_stroke_round_rect(r, x - 8, y - 8, w + 16, h + 16, 26, 4, l->launch_failed ? 0xff6b6bffu : COLOUR_ACCENT);
+    stroke_round_rect(r, x - 8, y - 8, w + 16, h + 16, 26, 4, l->launch_failed ? 0xff6b6bffu : COLOUR_ACCENT);
 
     float title_in = ease_out_cubic((t - 0.3) / 0.3);
     char title[400], cut[FIT_TEXT_BUFFER];
