@@ -44,7 +44,7 @@ for acf in glob.glob(os.path.join(fixtures, "steam*/steamapps/*.acf")):
     data = {
         "type": "game", "name": name, "steam_appid": int(appid), "required_age": 0, "is_free": False,
         "detailed_description": paragraph * 12,
-        "about_the_game": "<h2 class=\"bb_tag\">About</h2>" + paragraph * 12,
+        "about_the_game": "<h2 class=\"bb_tag\">Harbour nights</h2>" + paragraph * 12,
         "short_description": "A quiet game about %s &mdash; made for the sofa." % name,
         "supported_languages": "English<strong>*</strong>, French",
         "developers": ["Harbour Lights Studio"], "publishers": ["Small Boat Games"],
@@ -93,8 +93,8 @@ run_with_shots() {
 # Right once on "Continue playing", Y, wait for the details, down six times, B, Y again, A. Press
 # times are the launcher's clock, shots are taken after its first frame (a second or two later).
 app=$(fresh_dist page)
-run_with_shots "$app" "1.6:home 8:page 11:page-read 12.5:home-back 15.6:launch" \
-  --bench 22 --press 2.5R,3.5Y,10D,10.2D,10.4D,10.6D,10.8D,11D,13B,15Y,16.5A
+run_with_shots "$app" "1.5:home 6:page 9.5:page-read 13.5:home-back 20.8:launch" \
+  --bench 30 --press 2.5R,3.5Y,9D,9.2D,9.4D,9.6D,9.8D,10D,13B,19Y,21.3A
 log="$app/launcher.log"
 server_stop
 cp "$E2E_TMP/requests.log" "$E2E_OUT/requests.log"
