@@ -33,6 +33,7 @@ struct ArtCache {
     uint32_t* index;  // ART_INDEX_SLOTS: item number plus one, 0 empty
     int count;
     int found_count;
+    uint32_t changes;  // bumped whenever an item's details or files change
     char cache_dir[ART_PATH_BYTES];
     std::mutex lock;
     std::condition_variable wake;
@@ -40,7 +41,9 @@ struct ArtCache {
     uint64_t wakes;      // bumped by every wake, so that a wake between choosing and sleeping is kept
 };
 
-static ArtCache g_art;
+// Never destroyed: the worker is never joined and may sleep on the wake signal at exit, and
+// destroying a condition variable that has a waiter blocks (glibc) or is undefined.
+static ArtCache& g_art = *new ArtCache();
 static std::atomic<bool> g_started{false};
 // Written by the worker only; art_store_paused reads the deadline without the lock.
 static std::atomic<uint64_t> g_store_pause_until{0};
@@ -140,6 +143,7 @@ static void reset_item(ArtItem* it) {
     it->need_backdrop = it->need_cover = it->need_logo = need;
     it->look_again = 1;
     it->reset_pending = 0;
+    g_art.changes++;
     wake_worker();
 }
 
@@ -199,6 +203,27 @@ void art_details(const Game* game, GameDetails* out) {
     std::lock_guard<std::mutex> hold(g_art.lock);
     int n = find_item(game->store, game->id);
     if (n >= 0) *out = g_art.items[n].details;
+}
+
+void art_pictures(const Game* game, ArtPictures* out) {
+    memset(out, 0, sizeof *out);
+    if (!g_started || !game) return;
+    std::lock_guard<std::mutex> hold(g_art.lock);
+    int n = find_item(game->store, game->id);
+    if (n < 0) return;
+    const GameDetails* d = &g_art.items[n].details;
+    out->state = d->state;
+    out->shots_done = d->shots_done;
+    COPY_FIELD(out->backdrop_file, d->backdrop_file);
+    COPY_FIELD(out->cover_file, d->cover_file);
+    COPY_FIELD(out->logo_file, d->logo_file);
+    for (int i = 0; i < ART_MAX_SHOTS; i++) COPY_FIELD(out->shot_files[i], d->shot_files[i]);
+}
+
+uint32_t art_changes() {
+    if (!g_started) return 0;
+    std::lock_guard<std::mutex> hold(g_art.lock);
+    return g_art.changes;
 }
 
 bool art_facts(const Game* game, char genres[96], char controller_support[16], int32_t* metacritic) {
@@ -278,8 +303,11 @@ bool art_store_fetch(const char* url, const char* dest, int spacing_ms, uint32_t
     } else if (art_status_refused(*status)) {
         g_store_step_ms = art_next_pause_step(g_store_step_ms);
         g_store_pause_until = g_store_last_end + (uint64_t)scaled(g_store_step_ms);
-        log_line("art: the store refused (status %lu); store requests pause for %lld minutes",
-                 (unsigned long)*status, (long long)(g_store_step_ms / 60000));
+        char why[32];
+        if (*status) snprintf(why, sizeof why, "refused (HTTP %lu)", (unsigned long)*status);
+        else if (env_exists("SOFA_OFFLINE")) snprintf(why, sizeof why, "is not asked (offline)");
+        else snprintf(why, sizeof why, "did not answer");
+        log_line("art: the store %s; store requests pause for %lld minutes", why, (long long)(g_store_step_ms / 60000));
     }
     return ok;
 }
@@ -376,6 +404,26 @@ static bool file_nonempty(const char* path) {
 
 // ---- the worker: looking up ---------------------------------------------------------------------
 
+static bool steam_lookup(const ArtLookupIn* in, ArtLookupOut* out) {
+    return steam_details(in->id, &out->details, out->shots, &out->shot_count, &out->deferred);
+}
+
+// Each store with a details service of its own, by source: a new store's lookup is one function
+// and one line here. Other games, and those whose own lookup found nothing without being
+// deferred, are searched for on Steam by name (Steam games never are).
+static const struct {
+    ArtSource source;
+    ArtStoreLookup lookup;
+} STORE_LOOKUPS[] = {
+    {ART_STEAM, steam_lookup},
+};
+
+static ArtStoreLookup own_lookup(ArtSource source) {
+    for (const auto& s : STORE_LOOKUPS)
+        if (s.source == source) return s.lookup;
+    return nullptr;
+}
+
 static void look_up(int n) {
     ArtItem* it = &g_art.items[n];
     it->details.state = ART_LOOKING;
@@ -391,11 +439,9 @@ static void look_up(int n) {
     game_folder(it, folder, sizeof folder);
     g_art.lock.unlock();
 
-    static GameDetails details;  // worker only: too large for its stack budget
-    static char shots[ART_MAX_SHOTS][ART_PATH_BYTES];
-    memset(&details, 0, sizeof details);
-    int shot_count = 0;
-    bool found = false, deferred = false;
+    static ArtLookupOut out;  // worker only: too large for its stack budget
+    memset(&out, 0, sizeof out);
+    bool found = false;
     char found_appid[32] = "";
     char path[FILE_PATH_BYTES];
 
@@ -408,15 +454,28 @@ static void look_up(int n) {
     }
     if (again || changed) delete_files_in(folder);
 
-    if (source == ART_STEAM) {
-        found = steam_details(id, &details, shots, &shot_count, &deferred);
-    } else if (source != ART_ROMS) {
+    if (source != ART_STEAM && source != ART_ROMS) {
         char line[270];
         snprintf(line, sizeof line, "%s\n", lookup);
         write_text(folder, "looked.txt", line);
-        // GOG and Microsoft Store lookups are not made yet: those games go by the Steam name search.
-        if (steam_search(name, found_appid, &deferred)) found = steam_details(found_appid, &details, shots, &shot_count, &deferred);
-        else found_appid[0] = 0;
+    }
+    ArtLookupIn in = {id, name, folder};
+    ArtStoreLookup own = own_lookup(source);
+    if (own) found = own(&in, &out);
+    if (source != ART_STEAM && source != ART_ROMS && !found && !out.deferred) {
+        if (steam_search(name, found_appid, &out.deferred)) {
+            char keep_urls[3][ART_PATH_BYTES];  // an own lookup's picture addresses outlive its failure
+            COPY_FIELD(keep_urls[0], out.backdrop_url);
+            COPY_FIELD(keep_urls[1], out.cover_url);
+            COPY_FIELD(keep_urls[2], out.logo_url);
+            memset(&out, 0, sizeof out);
+            found = steam_details(found_appid, &out.details, out.shots, &out.shot_count, &out.deferred);
+            COPY_FIELD(out.backdrop_url, keep_urls[0]);
+            COPY_FIELD(out.cover_url, keep_urls[1]);
+            COPY_FIELD(out.logo_url, keep_urls[2]);
+        } else {
+            found_appid[0] = 0;
+        }
     }
     if (found_appid[0]) {
         char old[40];
@@ -441,21 +500,27 @@ static void look_up(int n) {
         return;
     }
     if (found_appid[0]) COPY_FIELD(it->steam_appid, found_appid);
-    if (deferred) {
+    if (out.backdrop_url[0]) COPY_FIELD(it->backdrop_url, out.backdrop_url);
+    if (out.cover_url[0]) COPY_FIELD(it->cover_url, out.cover_url);
+    if (out.logo_url[0]) COPY_FIELD(it->logo_url, out.logo_url);
+    if (out.deferred) {
         it->details.state = ART_QUEUED;
         return;
     }
-    details.state = found ? ART_FOUND : ART_NOT_FOUND;
+    GameDetails* details = &out.details;
+    details->state = found ? ART_FOUND : ART_NOT_FOUND;
     if (found && source != ART_ROMS) g_art.found_count++;
     if (source != ART_ROMS) {
-        COPY_FIELD(details.backdrop_file, it->details.backdrop_file);
-        COPY_FIELD(details.cover_file, it->details.cover_file);
-        COPY_FIELD(details.logo_file, it->details.logo_file);
+        COPY_FIELD(details->backdrop_file, it->details.backdrop_file);
+        COPY_FIELD(details->cover_file, it->details.cover_file);
+        COPY_FIELD(details->logo_file, it->details.logo_file);
     }
-    details.shots_done = 0;
-    details.shots_available = shot_count;
-    it->details = details;
-    for (int i = 0; i < ART_MAX_SHOTS; i++) COPY_FIELD(it->shot_urls[i], i < shot_count ? shots[i] : "");
+    int shot_count = out.shot_count < 0 ? 0 : out.shot_count > ART_MAX_SHOTS ? ART_MAX_SHOTS : out.shot_count;
+    details->shots_done = 0;
+    details->shots_available = shot_count;
+    it->details = *details;
+    g_art.changes++;
+    for (int i = 0; i < ART_MAX_SHOTS; i++) COPY_FIELD(it->shot_urls[i], i < shot_count ? out.shots[i] : "");
     it->shots_known = shot_count;
     log_line("art: \"%s\" %s", name, found ? "found" : "not found");
 }
@@ -494,6 +559,7 @@ static void fetch_shot(int n) {
     if (fetched) {
         COPY_FIELD(it->details.shot_files[i], file);
         it->details.shots_done = i + 1;
+        g_art.changes++;
     } else if (!art_store_paused()) {
         it->shots_known = i;
         it->details.shots_available = i;
@@ -553,6 +619,7 @@ static void fetch_picture(int n) {
     if (!fetched) return;
     char* dest = which == 0 ? it->details.backdrop_file : which == 1 ? it->details.cover_file : it->details.logo_file;
     copy_text(dest, ART_PATH_BYTES, file);
+    g_art.changes++;
 }
 
 // ---- the worker loop ----------------------------------------------------------------------------

@@ -69,6 +69,16 @@ struct ArtItem {
     uint32_t generation;
 };
 
+// The picture files of a game on disk, for drawing: a smaller copy than GameDetails.
+struct ArtPictures {
+    ArtState state;
+    int32_t shots_done;  // shot_files[0 .. shots_done-1] are on disk
+    char backdrop_file[ART_PATH_BYTES];  // "library_hero.jpg"
+    char cover_file[ART_PATH_BYTES];     // "library_600x900.jpg"
+    char logo_file[ART_PATH_BYTES];      // "logo.png" or "logo.jpg"
+    char shot_files[ART_MAX_SHOTS][ART_PATH_BYTES];
+};
+
 // ---- what the screens call (each takes the table's lock; no-ops before art_start) ---------------
 
 // Once per run: the table, the cache folder (created), the worker. False when the art cache stays off.
@@ -77,6 +87,11 @@ bool art_start(const char* cache_dir);
 void art_request(const Game* game, double priority, bool wants_shots);
 // The item's details, or zeros when the game has no item (never makes one).
 void art_details(const Game* game, GameDetails* out);
+// The item's picture files (empty texts when none, or no item). Never makes an item.
+void art_pictures(const Game* game, ArtPictures* out);
+// Grows each time any item's details or picture files change, so that a screen can copy again
+// only then.
+uint32_t art_changes();
 // Genres, controller support and metacritic, true only when the item's state is found.
 bool art_facts(const Game* game, char genres[96], char controller_support[16], int32_t* metacritic);
 // Lookups of games that are not emulator games that ended found since start-up.
@@ -85,6 +100,23 @@ int art_found_total();
 void art_rename(const Game* game, const char* new_name, bool look_again);
 // True while the store back-off is in force (read without the lock).
 bool art_store_paused();
+
+// ---- a store's own lookup (the worker calls it outside the lock) -------------------------------
+
+struct ArtLookupIn {
+    const char* id;      // the game's id in its store
+    const char* name;    // the title to look up
+    const char* folder;  // the game's folder in the cache
+};
+struct ArtLookupOut {
+    GameDetails details;  // state and picture files are the worker's
+    char shots[ART_MAX_SHOTS][ART_PATH_BYTES];
+    int shot_count;
+    bool deferred;  // refused or unreachable with nothing on disk: look again later
+    char backdrop_url[ART_PATH_BYTES], cover_url[ART_PATH_BYTES], logo_url[ART_PATH_BYTES];  // empty: none given
+};
+// True when the store knows the game. Registered by source in the worker's one table.
+typedef bool (*ArtStoreLookup)(const ArtLookupIn* in, ArtLookupOut* out);
 
 // ---- the store clock (the worker thread's Steam, GOG and Microsoft Store requests) -------------
 

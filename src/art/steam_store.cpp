@@ -157,13 +157,14 @@ bool steam_details(const char* appid, GameDetails* out, char shots[ART_MAX_SHOTS
 
 // ---- asset names --------------------------------------------------------------------------------
 
-// A file name or format from the answer becomes part of an address: only plain path bytes.
+// A file name or format from the answer becomes part of an address: only plain path and query
+// bytes (the store's formats end in a "?t=" version), never a way up or out of the host.
 static bool address_part_ok(const char* s) {
-    if (strstr(s, "..")) return false;
+    if (strstr(s, "..") || strstr(s, "//")) return false;
     for (const char* p = s; *p; p++) {
         char c = *p;
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-                  c == '-' || c == '/' || c == '$' || c == '{' || c == '}';
+                  c == '-' || c == '/' || c == '$' || c == '{' || c == '}' || c == '?' || c == '=' || c == '&';
         if (!ok) return false;
     }
     return true;

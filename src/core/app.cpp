@@ -64,6 +64,10 @@ static bool shelf_facts_from_art(void*, const Game* game, ShelfFacts* out) {
 
 static int found_count_from_art(void*) { return art_found_total(); }
 
+static void request_from_art(void*, const Game* game, double priority, bool wants_shots) {
+    art_request(game, priority, wants_shots);
+}
+
 // ---- start-up ---------------------------------------------------------------------------------------
 
 int app_main(const char* command_line) {
@@ -120,12 +124,11 @@ int app_main(const char* command_line) {
     srand((unsigned)time(nullptr));
     register_store_scanners();
     if (art_start(app->paths.cache_dir)) {
-        static const ShelfDetails details = {shelf_facts_from_art, found_count_from_art, nullptr};
+        static const ShelfDetails details = {shelf_facts_from_art, found_count_from_art, nullptr, request_from_art};
         set_shelf_details(&details);
     }
     set_folder_scan(scan_user_folders);
     bool have_library = frame_start_library(app);
-    for (int i = 0; i < app->library.count; i++) art_request(&app->library.games[i], 0, false);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
 
     if (have_library)

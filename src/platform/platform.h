@@ -126,6 +126,7 @@ uint64_t tick_ms();         // [both] milliseconds since some fixed point (GetTi
 int64_t wall_seconds();     // [both] seconds since 1970, UTC
 void sleep_ms(int ms);      // [both]
 void cpu_pause();           // [both] a processor pause for spin-waits
+double process_cpu_seconds();  // [both] user and kernel time of this process so far (benches)
 
 struct LocalTime {
     int year, month, day, hour, minute, second;

@@ -8,7 +8,6 @@
 
 #include "core/build_settings.h"
 #include "core/log.h"
-#include "art/art.h"
 #include "core/sound.h"
 #include "draw/font.h"
 #include "draw/icons.h"
@@ -192,11 +191,12 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
     bool quiet = top_screen(app) == 0 && !home_launch_showing(app, now);
     shelves_idle_refresh(app, quiet, now, h->last_input_at);
     home_note_focus(app, now);
-    // The page's game (with its screenshots) comes first in the art cache's queue, else the focus.
+    // The game looked at last is served first (its priority is the loop's clock): the page's game
+    // with its screenshots while the page is open, else the focused one.
     if (const Game* g = home_game_at(app, game_page_wanted(app)))
-        art_request(g, now, true);
+        ask_for_details(g, now, true);
     else if (const Game* f = home_game_at(app, h->focused_game))
-        art_request(f, now, false);
+        ask_for_details(f, now, false);
     if (app->options.bench) home_log_focus(app);
     if (h->last_shelf_count != app->shelves.shelf_count) {
         h->last_shelf_count = app->shelves.shelf_count;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "screens/frame.h"
+#include "core/log.h"
 #include "core/sound.h"
 #include "library/scan.h"
 #include "platform/platform.h"
@@ -46,6 +47,10 @@ bool art_shelf_facts(const Game* game, ShelfFacts* out) {
 }
 
 int art_found_count() { return g_details.found_count ? g_details.found_count(g_details.context) : 0; }
+
+void ask_for_details(const Game* game, double priority, bool wants_shots) {
+    if (g_details.request) g_details.request(g_details.context, game, priority, wants_shots);
+}
 
 // ---- order --------------------------------------------------------------------------------------
 
@@ -358,8 +363,9 @@ void build_shelves(FrameState* app, const char* focus_store, const char* focus_i
     }
     make_store_shelves(&b);
 
-    // A new list starts every cover at rest.
+    // A new list is asked for once, behind the games the user looks at, and starts every cover at rest.
     if (library_changed) {
+        for (int i = 0; i < count; i++) ask_for_details(&games[i], 0, false);
         memset(s->cover_focus, 0, sizeof s->cover_focus);
         s->animated_game = -1;
     }
@@ -411,5 +417,11 @@ bool shelves_idle_refresh(FrameState* app, bool quiet, double now, double last_i
     if (art_found_count() == s->details_seen) return false;
     s->last_idle_refresh = now;
     build_shelves(app, "", "", false);
+    char titles[1000] = "";
+    for (int i = 0; i < s->shelf_count; i++) {
+        size_t n = strlen(titles);
+        snprintf(titles + n, sizeof titles - n, "%s%s", i ? ", " : "", s->shelves[i].title);
+    }
+    log_line("new details: the shelves made again: %s", titles);
     return true;
 }

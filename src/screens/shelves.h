@@ -52,10 +52,14 @@ struct ShelfDetails {
     bool (*facts)(void* context, const Game* game, ShelfFacts* out);
     int (*found_count)(void* context);  // grows as details arrive
     void* context;
+    // Asks for a game's details and pictures; the largest priority is served first.
+    void (*request)(void* context, const Game* game, double priority, bool wants_shots);
 };
 void set_shelf_details(const ShelfDetails* source);  // null: back to "no details"
 bool art_shelf_facts(const Game* game, ShelfFacts* out);
 int art_found_count();
+// Through the registered source; nothing without one.
+void ask_for_details(const Game* game, double priority, bool wants_shots);
 
 // ---- shelves -----------------------------------------------------------------------------------
 

@@ -154,6 +154,14 @@ TEST_F(ArtWorker, ASteamGameGetsItsDetailsPicturesAndWantedShotsOnce) {
     EXPECT_TRUE(art_facts(&g, genres, pad, &meta));
     EXPECT_STREQ(genres, "Puzzle");
     EXPECT_EQ(art_found_total(), 1);
+    ArtPictures pics;
+    art_pictures(&g, &pics);
+    EXPECT_EQ(pics.state, ART_FOUND);
+    EXPECT_STREQ(pics.cover_file, d.cover_file);
+    EXPECT_STREQ(pics.backdrop_file, d.backdrop_file);
+    EXPECT_STREQ(pics.shot_files[1], d.shot_files[1]);
+    uint32_t changes = art_changes();
+    EXPECT_GE(changes, 6u) << "the details, three pictures and two screenshots each count";
     size_t first_run = asked().size();
     EXPECT_EQ(first_run, 6u);
 
@@ -223,6 +231,27 @@ TEST_F(ArtWorker, ACoverOfTwelveHundredBytesIsDeleted) {
     EXPECT_EQ(d.state, ART_FOUND);
     EXPECT_STREQ(d.cover_file, "");
     EXPECT_FALSE(path_exists((dir + "/cache/steam/5/library_600x900.jpg").c_str()));
+}
+
+TEST_F(ArtWorker, ABackdropMissingAtTheUsualAddressIsFetchedFromTheAssetName) {
+    answer("appids=9&", 200, details_json("9", "Action"));
+    // The store's format carries a version query after the file name.
+    answer("GetItems", 200,
+           R"({"response":{"store_items":[{"item_type":0,"id":9,"assets":{"asset_url_format":)"
+           R"("steam/apps/9/${FILENAME}?t=1700000000","library_capsule":"library_600x900.jpg",)"
+           R"("library_hero":"b7e1/library_hero.jpg"}}]}})");
+    answer("/apps/9/b7e1/library_hero.jpg?t=1700000000", 200, std::string(5000, 'h'));
+    Game g = make_game("Steam", "9", "Moved Hero");
+    art_request(&g, 1, false);
+    ASSERT_TRUE(art_wait_idle_for_tests(20000));
+    GameDetails d;
+    art_details(&g, &d);
+    EXPECT_NE(std::string(d.backdrop_file).find("/steam/9/library_hero.jpg"), std::string::npos);
+    EXPECT_EQ(read_test_file(dir + "/cache/steam/9/library_hero.jpg"), std::string(5000, 'h'));
+    EXPECT_TRUE(path_exists((dir + "/cache/steam/9.assets.json").c_str()));
+    // The logo has no asset query: its 404 is final.
+    EXPECT_EQ(position(asked(), "GetItems"), position(asked(), "library_hero.jpg") + 1);
+    EXPECT_STREQ(d.logo_file, "");
 }
 
 const char* const SEARCH_OLD = R"({"total":1,"items":[{"type":"app","name":"Old Name","id":111,"price":{"final":999}}]})";

@@ -5,7 +5,8 @@
 # to the server.
 source "$(dirname "$0")/lib.sh"
 source "$E2E_ROOT/tests/server/server.sh"
-trap 'server_stop; e2e_cleanup' EXIT
+# The script's status is handed through server_stop, so that e2e_cleanup exits with it.
+trap 's=$?; server_stop; (exit $s); e2e_cleanup' EXIT
 
 root="$E2E_TMP/served"
 requests="$E2E_OUT/server-requests.log"

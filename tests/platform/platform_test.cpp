@@ -187,6 +187,14 @@ TEST(Time, ClocksMoveForward) {
     EXPECT_GT(wall_seconds(), 1700000000);
 }
 
+TEST(Time, ProcessCpuTimeGrowsWithWork) {
+    double before = process_cpu_seconds();
+    volatile uint64_t x = 0;
+    uint64_t end = tick_ms() + 5000;
+    while (process_cpu_seconds() - before < 0.05 && tick_ms() < end) x = x + 1;
+    EXPECT_GE(process_cpu_seconds() - before, 0.05);
+}
+
 static void bump(void* p) {
     ((std::atomic<int>*)p)->fetch_add(1);
 }

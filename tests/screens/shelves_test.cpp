@@ -449,3 +449,25 @@ TEST_F(Shelves, IdleRefreshOnlyWhenQuietAndNewDetailsArrived) {
         EXPECT_EQ(shelves_idle_refresh(app.get(), s.quiet, s.now, s.last_input), s.refreshed) << s.now;
     EXPECT_NE(shelf("Full controller support"), nullptr);
 }
+
+TEST_F(Shelves, ANewListAsksForEveryGameOnceAndAKeptListAsksNothing) {
+    struct Asked {
+        std::vector<std::string> names;
+        std::vector<double> priorities;
+    } asked;
+    // The source's context is the facts table; the requests go to a table of their own.
+    static Asked* sink;
+    sink = &asked;
+    ShelfDetails source = {fake_facts, fake_found, &details};
+    source.request = [](void*, const Game* g, double priority, bool) {
+        sink->names.push_back(g->name);
+        sink->priorities.push_back(priority);
+    };
+    set_shelf_details(&source);
+    for (const char* n : {"A", "B", "C"}) add(n);
+    build(false);
+    EXPECT_TRUE(asked.names.empty()) << "a favourite toggle or a new play time asks nothing";
+    build(true);
+    EXPECT_EQ(asked.names, (Names{"A", "B", "C"}));
+    EXPECT_EQ(asked.priorities, (std::vector<double>{0, 0, 0}));
+}

@@ -11,6 +11,8 @@ test suite can so add its service answers without touching this file.
 
 Scripted paths (the query gives the numbers):
     /status/N            status N with a short text body (404, 403, 429, 500...)
+    /status/N/ANYTHING   the same for every path under it, so that SOFA_HOSTS can point a whole
+                         service at a refusing server
     /empty               200 with an empty body
     /bytes/N             200 with N bytes streamed in 64 KiB pieces, never held whole
     /drip?every=S&bytes=N   200 announcing N bytes, then one byte each S seconds
@@ -100,7 +102,7 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer(int(r.get("status", 200)), body, r.get("type", "application/json"),
                                    r.get("headers"))
             if path.startswith("/status/"):
-                status = int(path[len("/status/"):])
+                status = int(path[len("/status/"):].split("/")[0])
                 return self.answer(status, b"scripted status %d\n" % status)
             if path == "/empty":
                 return self.answer(200, b"")

@@ -259,6 +259,13 @@ int64_t hires_frequency() {
     return frequency;
 }
 
+double process_cpu_seconds() {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+    auto ticks = [](FILETIME t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; };
+    return (double)(ticks(kernel) + ticks(user)) / 1e7;  // 100 ns units
+}
+
 uint64_t tick_ms() {
     return GetTickCount64();
 }
