@@ -33,6 +33,7 @@ struct Screen {
 static const Screen SCREENS[] = {
     {home_open, home_input, home_draw},
     {shelves_screen_is_open, shelves_screen_input, shelves_screen_draw},
+    {game_page_is_open, game_page_input, game_page_draw},
 };
 enum { SCREEN_COUNT = sizeof SCREENS / sizeof SCREENS[0] };
 
@@ -47,6 +48,7 @@ static void draw_screens(FrameState* app, const FrameClock* clock) {
     for (int i = 0; i < SCREEN_COUNT; i++)
         if (!SCREENS[i].draw(app, clock)) return;
     notices_draw(app, clock->now);
+    launch_message_draw(app, clock->now);
 }
 
 // ---- the pointer -----------------------------------------------------------------------------------
@@ -74,7 +76,7 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     }
     if (in->right_click) in->back = 1;
     if (in->wheel) {
-        bool vertical = ss->open;
+        bool vertical = ss->open || app->page.open;
         if (vertical) {
             if (in->wheel < 0) in->up = 1; else in->down = 1;
         } else {
@@ -95,11 +97,21 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
         return;
     }
     if (!in->click) return;
+    if (hit->action == HIT_PAGE_SHOT && app->page.open) {
+        GamePageState* p = &app->page;
+        if (hit->value != p->shot) {
+            p->previous_shot = p->shot;
+            p->shot = hit->value;
+            p->shot_at = now;
+            play_sound_if_on(app->settings.sounds, SOUND_MOVE);
+        }
+        return;
+    }
     Shelf* shelf = home_current_shelf(app);
     switch (hit->action) {
         case HIT_BUTTON: press_button(in, hit->value); break;
         case HIT_COVER:
-            if (shelf && !ss->open && hit->value >= 0 && hit->value < shelf->item_count) {
+            if (shelf && !ss->open && !app->page.open && hit->value >= 0 && hit->value < shelf->item_count) {
                 if (hit->value == shelf->focus) {
                     in->confirm = 1;
                 } else {
@@ -159,6 +171,7 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
     SCREENS[top_screen(app)].input(app, &in, now);
 
     if (in.back && home_launch_showing(app, now)) app->launch.launch_at = -9;
+    launch_message_update(app, now);
 
     if (app->launch.battle_net.game >= 0)
         battle_net_retry_update(&app->launch, app->library.games, app->library.count, now);
@@ -166,6 +179,7 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
     home_note_focus(app, now);
 
     frame_poll_library(app);
+    game_page_follow(app, now);
     notices_take_pending(app, now);
     if (!h->update_noticed && app->update.found.load(std::memory_order_acquire)) {
         h->update_noticed = true;
@@ -177,9 +191,12 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
     bool quiet = top_screen(app) == 0 && !home_launch_showing(app, now);
     shelves_idle_refresh(app, quiet, now, h->last_input_at);
     home_note_focus(app, now);
-    // The game looked at last is served first: its priority is the loop's clock.
-    if (h->focused_game >= 0 && h->focused_game < app->library.count)
-        ask_for_details(&app->library.games[h->focused_game], now, false);
+    // The game looked at last is served first (its priority is the loop's clock): the page's game
+    // with its screenshots while the page is open, else the focused one.
+    if (const Game* g = home_game_at(app, game_page_wanted(app)))
+        ask_for_details(g, now, true);
+    else if (const Game* f = home_game_at(app, h->focused_game))
+        ask_for_details(f, now, false);
     if (app->options.bench) home_log_focus(app);
     if (h->last_shelf_count != app->shelves.shelf_count) {
         h->last_shelf_count = app->shelves.shelf_count;

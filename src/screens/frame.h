@@ -11,6 +11,7 @@
 #include "input/options.h"
 #include "library/model.h"
 #include "play/launch.h"
+#include "screens/game_page.h"
 #include "screens/home.h"
 #include "screens/shelves.h"
 
@@ -45,6 +46,7 @@ struct FrameState : Model {
     LaunchState launch;         // play/launch: the launch status the screens read
     ShelfState shelves;         // screens/shelves: the shelves made from the games
     HomeState home;             // screens/home: focus, animations, pointer regions, the Shelves screen
+    GamePageState page;         // screens/game_page: the game page
     HeldPlaces held;
     UpdateCheck update;         // core/pc: the newer version, once the update check found one
 };

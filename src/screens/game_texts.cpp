@@ -7,6 +7,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "emulation/emulators.h"
 #include "library/game.h"
 
 void last_played_text(int64_t last_played, int64_t now, char* out, size_t width) {
@@ -70,8 +71,8 @@ void size_text(int64_t size_bytes, char* out, size_t width) {
 void starts_text(const Game* g, char* out, size_t width) {
     if (width == 0) return;
     if (g->game_file[0]) {
-        // The catalogue's name for the program comes with the emulator catalogue.
-        snprintf(out, width, "Opens in %s", g->emulator_name[0] ? g->emulator_name : "its emulator");
+        const char* emulator = g->emulator_name[0] ? g->emulator_name : catalogue_name_of_program(g->program_path);
+        snprintf(out, width, "Opens in %s", emulator && emulator[0] ? emulator : "its emulator");
     } else if (strcmp(g->store, "Xbox") == 0) {
         snprintf(out, width, "Starts through Windows");
     } else if (g->via_store_program || (!g->program_path[0] && g->launch_url[0])) {

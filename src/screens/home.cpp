@@ -8,9 +8,11 @@
 
 #include "core/log.h"
 #include "core/sound.h"
+#include "emulation/emulators.h"
 #include "input/input.h"
 #include "play/launch.h"
 #include "screens/frame.h"
+#include "screens/game_page.h"
 #include "screens/notices.h"
 #include "screens/shelves.h"
 #include "screens/shelves_screen.h"
@@ -71,6 +73,7 @@ void home_init(FrameState* app) {
     h->notice_at = -9;
     h->told_unsaved = false;
     shelves_screen_init(&h->shelves_screen);
+    game_page_init(&app->page);
     launch_reset(&app->launch);
     h->initialised = true;
 }
@@ -97,10 +100,8 @@ static void start_focused(FrameState* app, int game, double now) {
             from = &spot;
         }
     }
-    LaunchChoices choices = {app->settings.sounds, app->settings.step_aside, nullptr};
+    LaunchChoices choices = {app->settings.sounds, app->settings.step_aside, catalogue_name_of_program};
     start_game(&app->launch, app->library.games, app->library.count, game, now, from, &choices);
-    // Until the launch message has its own screen, the launch text shows as a notice.
-    if (app->launch.launch_text[0]) show_notice(app, app->launch.launch_text, now);
 }
 
 void home_input(FrameState* app, const InputFrame* in, double now) {
@@ -125,7 +126,7 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     } else if (in->view || typed) {
         // Search comes with its own screen.
     } else if (in->button_y && focus_game >= 0) {
-        // The game page comes with its own screen.
+        game_page_open(app, now);
     } else if (in->button_x && focus_game >= 0) {
         const Game* g = home_game_at(app, focus_game);
         bool was = s->is_favourite[focus_game] != 0;

@@ -16,6 +16,7 @@
 #include "library/scan.h"
 #include "platform/platform.h"
 #include "screens/frame.h"
+#include "screens/game_page.h"
 #include "screens/game_texts.h"
 #include "screens/home_logo.h"
 #include "screens/shelves.h"
@@ -436,12 +437,13 @@ static void draw_row(FrameState* app, double now, double dt) {
                 double mt = now - h->motion.move_at;
                 if (mt >= 0 && mt < 0.5) rx += (float)(12.0 * h->motion.move_direction * exp(-8 * mt) * sin(14 * mt));
             }
-            float alpha = 1.0f;
+            // The launch message's copy of this cover flies meanwhile; it comes back as the message ends.
+            float alpha = launch_shelf_cover_alpha(app, gi, now);
             if (switching) {
                 int pos = i - first;
                 if (pos > 9) pos = 9;
                 float p = ease_out_cubic((since_switch - 0.03 * pos) / 0.3);
-                alpha = p;
+                alpha *= p;
                 ry += from_y * (1.0f - p);
             }
             if (alpha <= 0.0f) continue;
@@ -602,6 +604,7 @@ bool home_draw(FrameState* app, const FrameClock* clock) {
     Renderer* r = app->renderer;
     double now = clock->now, dt = clock->dt;
     home_logo_load(&g_logo, r, app->paths.assets_dir);
+    if (game_page_covers(app, now)) return true;  // hidden whole under the page
 
     // The start-up moment: the logo alone, then the home fades in as the logo takes its place.
     bool logo = g_logo.loaded;

@@ -109,6 +109,7 @@ enum HitAction {
     HIT_SHELF_TAB,      // value: the shelf
     HIT_SHELF_COUNTER,  // opens the Shelves screen
     HIT_SHELVES_ROW,    // value: the shelf's row on the Shelves screen
+    HIT_PAGE_SHOT,      // value: a screenshot's thumbnail on the game page
 };
 
 enum { MAX_HIT_REGIONS = 200 };

@@ -11,8 +11,9 @@ TEST(HomeTexts, LastPlayed) {
         const char* want;
     } cases[] = {
         {-50, "Played just now"},      {119, "Played just now"},        {120, "Played 2 minutes ago"},
-        {3599, "Played 59 minutes ago"}, {3600, "Played an hour ago"},  {7200, "Played 2 hours ago"},
-        {86399, "Played 23 hours ago"}, {86400, "Played yesterday"},   {172800, "Played 2 days ago"},
+        {3599, "Played 59 minutes ago"}, {3600, "Played an hour ago"},  {7199, "Played an hour ago"},
+        {7200, "Played 2 hours ago"},
+        {86399, "Played 23 hours ago"}, {86400, "Played yesterday"},   {172799, "Played yesterday"},   {172800, "Played 2 days ago"},
         {2591999, "Played 29 days ago"},
     };
     for (const auto& c : cases) {
@@ -67,4 +68,18 @@ TEST(HomeTexts, HowAGameStarts) {
     COPY_FIELD(pc.program_path, "C:/Games/x.exe");
     starts_text(&pc, out, sizeof out);
     EXPECT_STREQ(out, "Starts on its own");
+    // A game for an emulator: its own emulator name, else the catalogue's name for its program.
+    Game rom = {};
+    COPY_FIELD(rom.store, "SNES");
+    COPY_FIELD(rom.game_file, "C:/Roms/a.sfc");
+    COPY_FIELD(rom.program_path, "C:/Emulators/RetroArch/retroarch.exe");
+    starts_text(&rom, out, sizeof out);
+    EXPECT_STREQ(out, "Opens in RetroArch");
+    COPY_FIELD(rom.emulator_name, "My Snes");
+    starts_text(&rom, out, sizeof out);
+    EXPECT_STREQ(out, "Opens in My Snes");
+    rom.emulator_name[0] = 0;
+    COPY_FIELD(rom.program_path, "C:/Tools/unknown.exe");
+    starts_text(&rom, out, sizeof out);
+    EXPECT_STREQ(out, "Opens in its emulator");
 }
