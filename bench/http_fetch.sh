@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # http_fetch of a 10 MB file from the loopback server, under Wine, against curl fetching the same
-# file the same number of times. Needs the Windows build (ninja -C build/win bench_http).
+# file the same number of times, and against a bare WinHTTP program in the launcher's bounded read
+# pattern and in the filled 64 KiB pattern (the floor Wine's WinHTTP allows).
+# Needs the Windows build (ninja -C build/win bench_http bare_http).
 # Usage: bench/http_fetch.sh [runs]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +17,9 @@ server_start "$work/root" "$work/requests.log"
 wine_env
 WINEPREFIX=$WINEPREFIX wine "$BUILD/win/bench/bench_http.exe" "$SERVER_URL/ten.bin" "Z:$work/ten-wine.bin" "$runs" </dev/null
 cmp -s "$work/root/ten.bin" "$work/ten-wine.bin" || echo "the file fetched under Wine differs!"
+for pattern in bounded filled; do
+  WINEPREFIX=$WINEPREFIX wine "$BUILD/win/bench/bare_http.exe" "$SERVER_URL/ten.bin" "Z:$work/ten-bare.bin" "$pattern" "$runs" </dev/null
+done
 times=()
 for _ in $(seq 1 "$runs"); do
   times+=("$(curl -s -o "$work/ten-curl.bin" -w '%{time_total}' "$SERVER_URL/ten.bin")")

@@ -53,6 +53,13 @@ int parse_press_script(const char* text, PressEvent* out, int max) {
         if (*p != ',') break;
         p++;
     }
+    // In time order, the order given kept for equal times: the frames take presses in this order.
+    for (int i = 1; i < count; i++) {
+        PressEvent e = out[i];
+        int j = i;
+        for (; j > 0 && out[j - 1].time > e.time; j--) out[j] = out[j - 1];
+        out[j] = e;
+    }
     return count;
 }
 

@@ -376,13 +376,28 @@ static void apply_press(InputFrame* f, const PressEvent* e) {
     f->device = 'x';
 }
 
+// Typed letters only add text; every other press is a button, the pointer or a key of its own.
+static bool press_is_typing(const PressEvent* e) {
+    return (e->letter >= 'a' && e->letter <= 'z') || e->letter == '_';
+}
+
+// Presses that fall due in one frame (a slow frame, or presses close together) would merge: two
+// Downs in one frame are one Down. So a frame takes at most one press that is not typing, and the
+// rest wait, in order, for the frames after it. Typed letters due together share a frame while
+// its text has room.
 static void apply_script(InputState* state, InputFrame* f, double t, const PressEvent* script, int count) {
     if (!script) return;
     if (count > INPUT_SCRIPT_MAX) count = INPUT_SCRIPT_MAX;
+    bool took_press = false;
     for (int i = 0; i < count; i++) {
-        if (state->script_applied[i] || t < script[i].time) continue;
+        if (state->script_applied[i]) continue;
+        if (t < script[i].time) break;
+        bool typing = press_is_typing(&script[i]);
+        size_t typed = strlen(f->typed);
+        if (took_press || (!typing && typed > 0) || (typing && typed >= INPUT_TYPED_MAX)) break;
         state->script_applied[i] = true;
         apply_press(f, &script[i]);
+        if (!typing) took_press = true;
     }
 }
 

@@ -21,6 +21,7 @@ TEST(PressScript, EntriesAreKeptUntilTheScriptEnds) {
         {"", 0, ""},
         {"1@100:200,2%-5:7.5,3~", 3, "@%~"},
         {"1@100,2D", 0, ""},     // a pointer entry without its y is not kept
+        {"3A,1D,2U,1L", 4, "DLUA"},  // put in time order; equal times keep the order given
     };
     for (const ScriptCase& c : cases) {
         PressEvent events[MAX_PRESS_EVENTS];

@@ -11,7 +11,9 @@ log="$app/launcher.log"
 [[ -f $log ]] || fail "no launcher.log beside the program"
 first=$(head -n 1 "$log")
 win_app="Z:${app}"
-[[ $first =~ ^Sofabay\ 0\.1\.0\ \(built\ [A-Z][a-z]{2}\ [0-9]{1,2}\ [0-9]{4}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\),\ assets\ .+/assets,\ its\ data\ .+,\ windowed$ ]] ||
+version=$(tr -d '\r\n' <"$E2E_ROOT/VERSION")
+version_re=${version//./\\.}
+[[ $first =~ ^Sofabay\ ${version_re}\ \(built\ [A-Z][a-z]{2}\ [0-9]{1,2}\ [0-9]{4}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\),\ assets\ .+/assets,\ its\ data\ .+,\ windowed$ ]] ||
   fail "first line: $first"
 [[ $first == *"assets $win_app/assets, its data $win_app, windowed" ]] || fail "folders in the first line: $first"
 expect_line "$log" "^Steam \(.*\): 12 game\(s\) in 2 library folder\(s\), read in [0-9]+ ms and their hours in [0-9]+" \

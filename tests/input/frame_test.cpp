@@ -318,21 +318,30 @@ TEST(PressScript, PointerWheelAndTyping) {
     EXPECT_EQ(f.device, 'k');
 }
 
-TEST(PressScript, EverythingDueIsAppliedInOneTurnInOrder) {
+TEST(PressScript, PressesDueTogetherTakeOneTurnEachInOrder) {
     Rig rig;
-    rig.script = {{0.5, 'N', 0, 0}, {1.0, 'D', 0, 0}, {1.5, 'b', 0, 0}, {9.0, 'U', 0, 0}};
-    InputFrame f = rig.turn(2.0);  // a slow turn: three entries fell due since the last one
-    EXPECT_EQ(flags(f), "down confirm");
-    EXPECT_STREQ(f.typed, "b");
-    EXPECT_EQ(f.device, 'k') << "the last applied entry names the device";
+    rig.script = {{1.0, 'D', 0, 0}, {1.2, 'D', 0, 0}, {1.5, 'b', 0, 0}, {1.6, 'c', 0, 0}, {1.7, 'A', 0, 0},
+                  {9.0, 'U', 0, 0}};
+    InputFrame f = rig.turn(2.0);  // a slow turn: five entries fell due since the last one
+    EXPECT_EQ(flags(f), "down") << "two Downs in one turn would be one";
+    f = rig.turn(2.1);
+    EXPECT_EQ(flags(f), "down");
+    f = rig.turn(2.2);
+    EXPECT_EQ(flags(f), "") << "letters due together share a turn";
+    EXPECT_STREQ(f.typed, "bc");
+    EXPECT_EQ(f.device, 'k');
+    f = rig.turn(2.3);
+    EXPECT_EQ(flags(f), "confirm") << "a button after typing waits for its own turn";
+    EXPECT_STREQ(f.typed, "");
     EXPECT_EQ(flags(rig.turn(8.9)), "");
     EXPECT_EQ(flags(rig.turn(9.0)), "up");
 }
 
-TEST(PressScript, TypingStopsAtElevenCharacters) {
+TEST(PressScript, TypingBeyondElevenCharactersGoesOnNextTurn) {
     Rig rig;
     for (int i = 0; i < 13; i++) rig.script.push_back({1.0, (char)('a' + i), 0, 0});
     EXPECT_STREQ(rig.turn(1.0).typed, "abcdefghijk");
+    EXPECT_STREQ(rig.turn(1.1).typed, "lm") << "nothing typed is dropped";
 }
 
 // ---------------------------------------------------------------------------------------------
