@@ -7,6 +7,10 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 
+# No test may reach the network beyond this machine: every web service address is sent to a closed
+# loopback port unless a test names its own server.
+export SOFA_HOSTS=${SOFA_HOSTS:-http://127.0.0.1:9}
+
 status=0
 # First, and before the build: an include against the layers fails the command, but every other
 # test still runs so that one report shows everything.
