@@ -115,6 +115,8 @@ void env_set(const char* name, const char* value);
 
 // [win32] The fixed drives: bit n set for drive letter 'A' + n. posix: 0, PLAT_NOT_SUPPORTED.
 uint32_t fixed_drives(uint32_t* os_error);
+// [win32] The fixed and removable drives, as fixed_drives. posix: 0, PLAT_NOT_SUPPORTED.
+uint32_t game_drives(uint32_t* os_error);
 
 // ---------------------------------------------------------------------------------------------
 // Time

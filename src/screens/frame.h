@@ -12,6 +12,8 @@
 #include "library/model.h"
 #include "play/launch.h"
 #include "screens/home.h"
+#include "screens/menu.h"
+#include "screens/settings_screen.h"
 #include "screens/shelves.h"
 
 struct InputFrame;
@@ -43,8 +45,11 @@ struct FrameState : Model {
     LaunchState launch;         // play/launch: the launch status the screens read
     ShelfState shelves;         // screens/shelves: the shelves made from the games
     HomeState home;             // screens/home: focus, animations, pointer regions, the Shelves screen
+    MenuState menu;             // screens/menu
+    SettingsScreen settings_screen;  // screens/settings_screen
     HeldPlaces held;
     UpdateCheck update;         // core/pc: the newer version, once the update check found one
+    Window window;              // the launcher's window (the PC's power actions need it)
 };
 
 // ---- the frame ---------------------------------------------------------------------------------------

@@ -9,8 +9,10 @@
 #include "core/log.h"
 #include "core/sound.h"
 #include "input/input.h"
+#include "platform/platform.h"
 #include "play/launch.h"
 #include "screens/frame.h"
+#include "screens/menu.h"
 #include "screens/notices.h"
 #include "screens/shelves.h"
 #include "screens/shelves_screen.h"
@@ -58,6 +60,11 @@ void home_init(FrameState* app) {
     h->battery_percent = -1;
     h->battery_read_at = -99;
     h->dim_level = 0;
+    char dim_text[64];
+    h->dim_after = dim_after_seconds(env_get("SOFA_DIM_AFTER", dim_text, sizeof dim_text) >= 0 ? dim_text : nullptr);
+    h->roll_remaining = h->roll_total = 0;
+    h->roll_step = 1;
+    h->roll_next_at = 0;
     h->started_at = 0.6;
     h->device = 0;
     h->hits.count = 0;
@@ -71,6 +78,8 @@ void home_init(FrameState* app) {
     h->notice_at = -9;
     h->told_unsaved = false;
     shelves_screen_init(&h->shelves_screen);
+    menu_init(&app->menu);
+    settings_screen_init(app);
     launch_reset(&app->launch);
     h->initialised = true;
 }
@@ -79,7 +88,8 @@ bool home_quit_requested(const FrameState* app) { return app->home.quit_requeste
 
 bool at_rest(const FrameState* app, double now) {
     const HomeState* h = &app->home;
-    return now - h->last_activity_at > 6.0 && !app->scan.scanning && !home_launch_showing(app, now);
+    return now - h->last_activity_at > 6.0 && !app->scan.scanning && !home_launch_showing(app, now) &&
+           !roll_running(app);
 }
 
 bool home_open(const FrameState*) { return true; }
@@ -121,7 +131,7 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     if (in->trigger && s->shelf_count >= 2) {
         shelves_screen_open(app, now);
     } else if (in->menu) {
-        // The menu comes with its own screen.
+        menu_open(app, now);
     } else if (in->view || typed) {
         // Search comes with its own screen.
     } else if (in->button_y && focus_game >= 0) {

@@ -109,6 +109,8 @@ enum HitAction {
     HIT_SHELF_TAB,      // value: the shelf
     HIT_SHELF_COUNTER,  // opens the Shelves screen
     HIT_SHELVES_ROW,    // value: the shelf's row on the Shelves screen
+    HIT_MENU_TILE,      // value: the menu's item
+    HIT_SETTINGS_ROW,   // value: the settings' row
 };
 
 enum { MAX_HIT_REGIONS = 200 };

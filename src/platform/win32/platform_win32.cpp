@@ -495,6 +495,22 @@ bool file_set_modified(const char* path, int64_t seconds) {
     return ok;
 }
 
+uint32_t game_drives(uint32_t* os_error) {
+    DWORD mask = GetLogicalDrives();
+    if (mask == 0) {
+        if (os_error) *os_error = GetLastError();
+        return 0;
+    }
+    uint32_t drives = 0;
+    for (int i = 0; i < 26; i++) {
+        if (!(mask & (1u << i))) continue;
+        char root[4] = {(char)('A' + i), ':', '\\', 0};
+        UINT type = GetDriveTypeA(root);
+        if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE) drives |= 1u << i;
+    }
+    return drives;
+}
+
 uint32_t fixed_drives(uint32_t* os_error) {
     DWORD mask = GetLogicalDrives();
     if (mask == 0) {
