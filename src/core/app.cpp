@@ -11,6 +11,8 @@
 #include "core/loop.h"
 #include "core/sound.h"
 #include "draw/font.h"
+#include "draw/icons.h"
+#include "draw/pictures.h"
 #include "draw/renderer.h"
 #include "emulation/rom_scan.h"
 #include "input/input.h"
@@ -101,6 +103,9 @@ int app_main(const char* command_line) {
     load_sounds(app->paths.assets_dir, app->options.mute);
 
     fonts_start(app->renderer, app->paths.assets_dir, app->fonts);
+    app->pictures = pictures_create(app->renderer, true);
+    if (!app->pictures) log_text("no memory for the picture pools: drawn covers only");
+    icons_set_scale(app->renderer, 1.0f);
     if (!env_exists("SOFA_OFFLINE")) update_check_start(&app->update, app->paths.data_dir);
     srand((unsigned)time(nullptr));
     register_store_scanners();

@@ -97,17 +97,18 @@ struct GlFunctions {
     void(SOFA_GLAPI* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
 };
 
-// Each vertex carries its quad's opacity, so a change of opacity doesn't end a draw call.
+// Each vertex carries its tint with the opacity in it, so neither a change of opacity nor of
+// colour ends a draw call, and one white shape serves every colour.
 static const char* const VERTEX_SHADER =
     "#version 120\n"
     "attribute vec4 a_vertex;\n"
-    "attribute float a_opacity;\n"
+    "attribute vec4 a_colour;\n"
     "uniform mat4 u_modelViewMatrix, u_projectionMatrix, u_textureSpaceMatrix;\n"
     "varying vec2 v_texCoord;\n"
-    "varying float v_opacity;\n"
+    "varying vec4 v_colour;\n"
     "void main() {\n"
     "  v_texCoord = (u_textureSpaceMatrix * vec4(a_vertex.zw, 0.0, 1.0)).xy;\n"
-    "  v_opacity = a_opacity;\n"
+    "  v_colour = a_colour;\n"
     "  gl_Position = u_projectionMatrix * u_modelViewMatrix * vec4(a_vertex.xy, 0.0, 1.0);\n"
     "}\n";
 
@@ -115,8 +116,8 @@ static const char* const FRAGMENT_SHADER =
     "#version 120\n"
     "uniform sampler2D s_sampler;\n"
     "varying vec2 v_texCoord;\n"
-    "varying float v_opacity;\n"
-    "void main() { gl_FragColor = texture2D(s_sampler, v_texCoord) * v_opacity; }\n";
+    "varying vec4 v_colour;\n"
+    "void main() { gl_FragColor = texture2D(s_sampler, v_texCoord) * v_colour; }\n";
 
 static const int PAGE_BYTES = ATLAS_PAGE_SIZE * ATLAS_PAGE_SIZE * 4;
 static const int ROW_BYTES = ATLAS_PAGE_SIZE * 4;
@@ -230,7 +231,7 @@ static void build_program(Renderer* r) {
     r->loc_projection = gl->GetUniformLocation(r->program, "u_projectionMatrix");
     r->loc_texture_space = gl->GetUniformLocation(r->program, "u_textureSpaceMatrix");
     r->loc_sampler = gl->GetUniformLocation(r->program, "s_sampler");
-    r->loc_opacity = gl->GetAttribLocation(r->program, "a_opacity");
+    r->loc_colour = gl->GetAttribLocation(r->program, "a_colour");
 }
 
 // Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there.
@@ -292,6 +293,7 @@ void renderer_destroy(Renderer* r) {
     if (!r) return;
     for (int i = 0; i < r->atlas.page_count; i++) free(r->atlas.pages[i].pixels);
     free(r->atlas.staging);
+    free(r->shapes);
     free(r->gl);
     free(r);
 }
@@ -500,6 +502,7 @@ void atlas_clear_page(Renderer* r, int index) {
     // No upload of the whole page: what the texture still holds is never drawn from, and every
     // region given out from now on is marked dirty (its border included) and sent with its zeroes.
     page->dirty_count = 0;
+    page->clears++;
 }
 
 int atlas_glyph_page(Renderer* r) {
@@ -660,7 +663,7 @@ void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clea
     if (r->loc_projection >= 0) gl->UniformMatrix4fv(r->loc_projection, 1, 0, projection);
     if (r->loc_sampler >= 0) gl->Uniform1i(r->loc_sampler, 0);
     if (r->loc_vertex >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_vertex);
-    if (r->loc_opacity >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_opacity);
+    if (r->loc_colour >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_colour);
 }
 
 Viewport letterbox(int width, int height) {
@@ -704,8 +707,8 @@ void renderer_flush(Renderer* r) {
                        GL_STREAM_DRAW_);
         const GLsizei stride = VERTEX_FLOATS * sizeof(float);
         if (r->loc_vertex >= 0) gl->VertexAttribPointer((GLuint)r->loc_vertex, 4, GL_FLOAT_, 0, stride, NULL);
-        if (r->loc_opacity >= 0)
-            gl->VertexAttribPointer((GLuint)r->loc_opacity, 1, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
+        if (r->loc_colour >= 0)
+            gl->VertexAttribPointer((GLuint)r->loc_colour, 4, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
         gl->ActiveTexture(GL_TEXTURE0_);
     }
     double t1 = r->clock();
@@ -742,8 +745,16 @@ void renderer_flush(Renderer* r) {
     r->run_count = 0;
 }
 
-void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
-               float width, float height) {
+static void tint_of(uint32_t c, float opacity, float out[4]) {
+    float a = (float)(c >> 24) / 255.0f * opacity;
+    out[0] = (float)(c & 0xff) / 255.0f * a;
+    out[1] = (float)((c >> 8) & 0xff) / 255.0f * a;
+    out[2] = (float)((c >> 16) & 0xff) / 255.0f * a;
+    out[3] = a;
+}
+
+void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+                       float width, float height, const uint32_t colours[4]) {
     float opacity = r->screen_opacity * r->item_opacity;
     if (!(width > 0) || !(height > 0) || !(opacity > 0)) return;
     if (page < 0 || page >= r->atlas.page_count) return;
@@ -763,13 +774,28 @@ void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, fl
     const float k = 1.0f / ATLAS_PAGE_SIZE;
     float x0 = x, y0 = y, x1 = x + width, y1 = y + height;
     float s0 = u0 * k, t0 = v0 * k, s1 = u1 * k, t1 = v1 * k;
-    float a = opacity;
+    float c[4][4];
+    for (int i = 0; i < 4; i++) tint_of(colours[i], opacity, c[i]);
+    const float corner[4][4] = {{x0, y0, s0, t0}, {x1, y0, s1, t0}, {x0, y1, s0, t1}, {x1, y1, s1, t1}};
+    static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     float* v = &r->batch[r->batch_quads * QUAD_FLOATS];
-    const float quad[QUAD_FLOATS] = {x0, y0, s0, t0, a, x1, y0, s1, t0, a, x0, y1, s0, t1, a,
-                                     x0, y1, s0, t1, a, x1, y0, s1, t0, a, x1, y1, s1, t1, a};
-    memcpy(v, quad, sizeof quad);
+    for (int i = 0; i < 6; i++, v += VERTEX_FLOATS) {
+        memcpy(v, corner[ORDER[i]], 4 * sizeof(float));
+        memcpy(v + 4, c[ORDER[i]], 4 * sizeof(float));
+    }
     r->runs[r->run_count - 1].quads++;
     r->batch_quads++;
+}
+
+void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+                      float width, float height, uint32_t colour) {
+    const uint32_t c[4] = {colour, colour, colour, colour};
+    draw_quad_corners(r, page, u0, v0, u1, v1, x, y, width, height, c);
+}
+
+void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+               float width, float height) {
+    draw_quad_tinted(r, page, u0, v0, u1, v1, x, y, width, height, 0xffffffffu);
 }
 
 void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height) {

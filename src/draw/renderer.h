@@ -18,7 +18,7 @@ enum {
     ATLAS_DIRTY_RECTS = 24,
     BATCH_MAX_QUADS = 8192,
     VERTEX_BUFFERS = 8,
-    VERTEX_FLOATS = 5,  // x, y, u, v and the quad's opacity
+    VERTEX_FLOATS = 8,  // x, y, u, v and the tint (premultiplied R, G, B, A, opacity applied)
     QUAD_FLOATS = 6 * VERTEX_FLOATS,
 };
 
@@ -48,6 +48,7 @@ struct AtlasPage {
     DirtyRect dirty[ATLAS_DIRTY_RECTS];
     int dirty_count;
     int64_t used;
+    uint32_t clears;  // how many times the page was emptied (caches of its regions compare it)
 };
 
 struct Atlas {
@@ -98,7 +99,7 @@ struct Renderer {
     GlFunctions* gl;  // null: no OpenGL (batches are counted and dropped; tests of the portable parts)
     uint32_t program;
     int loc_vertex, loc_model_view, loc_projection, loc_texture_space, loc_sampler;
-    int loc_opacity;  // the attribute a_opacity
+    int loc_colour;  // the attribute a_colour
 
     Atlas atlas;
 
@@ -116,6 +117,8 @@ struct Renderer {
     int next_buffer;
     uint32_t last_texture;
     int texture_space_rows;  // the texture height the texture-space matrix is set for
+
+    struct ShapeCache* shapes;  // draw/shapes: made on first use, freed with the renderer
 
     double (*clock)();
     FrameStats stats;     // this frame so far
@@ -148,6 +151,13 @@ void set_viewport(Renderer* r, Viewport v);
 // A page rectangle (u0, v0, u1, v1 in page pixels) drawn over (x, y, width, height) of the canvas.
 void draw_quad(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
                float width, float height);
+// The same tinted: the texels are multiplied by the colour (0xAABBGGRR, straight alpha).
+void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+                      float width, float height, uint32_t colour);
+// The same with a colour at each corner (top left, top right, bottom left, bottom right), blended
+// across the quad: gradients.
+void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+                       float width, float height, const uint32_t colours[4]);
 // A region drawn whole at (x, y) with the given size.
 void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height);
 void renderer_flush(Renderer* r);

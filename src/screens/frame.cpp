@@ -9,6 +9,9 @@
 #include "core/build_settings.h"
 #include "core/log.h"
 #include "core/sound.h"
+#include "draw/font.h"
+#include "draw/icons.h"
+#include "draw/pictures.h"
 #include "input/input.h"
 #include "library/game_folders.h"
 #include "library/scan.h"
@@ -225,6 +228,9 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
         if (h->shelves_screen.open && app->shelves.shelf_count < 2) shelves_screen_close(app, now);
     }
 
+    // Picture work (a decoded picture placed, rows uploaded) keeps the loop from resting.
+    if (app->pictures && pictures_step(app->pictures, now)) h->last_activity_at = now;
+    if (app->renderer) icons_set_scale(app->renderer, display_scale());
     FrameClock clock = {now, dt, (int64_t)wall_seconds, clock_text};
     draw_screens(app, &clock);
     if (notice_active(app, now)) h->last_activity_at = now;

@@ -17,6 +17,7 @@
 #include "screens/shelves.h"
 
 struct InputFrame;
+struct Pictures;
 struct Renderer;
 
 // One drawn frame's clock: the loop's time and step (at most 0.1 s), the wall clock in seconds
@@ -42,6 +43,7 @@ struct FrameState : Model {
     StartOptions options;
     Renderer* renderer;         // draw/renderer: made at OpenGL bring-up
     Font* fonts[FONT_FACES];    // regular, semi-bold, bold, extra-bold; null when missing
+    Pictures* pictures;         // draw/pictures: the pools and full pictures; null without them
     LaunchState launch;         // play/launch: the launch status the screens read
     ShelfState shelves;         // screens/shelves: the shelves made from the games
     HomeState home;             // screens/home: focus, animations, pointer regions, the Shelves screen

@@ -10,7 +10,9 @@
 #include "core/build_settings.h"
 #include "core/pc.h"
 #include "draw/font.h"
+#include "draw/pictures.h"
 #include "draw/renderer.h"
+#include "draw/shapes.h"
 #include "library/scan.h"
 #include "platform/platform.h"
 #include "screens/frame.h"
@@ -20,7 +22,6 @@
 #include "screens/shelves.h"
 #include "screens/shelves_screen.h"
 #include "screens/theme.h"
-#include "screens/ui_shapes.h"
 #include "screens/widgets.h"
 
 static const float PI_F = 3.14159265f;
@@ -37,32 +38,69 @@ static float bump_offset(const HomeMotion* m, double now, bool vertical) {
     return (float)(14.0 * m->bump_direction * exp(-9.0 * t) * sin(t * PI_F / 0.16));
 }
 
-static void draw_backdrops(FrameState* app, double now) {
+static PicturePool* picture_pool(FrameState* app, int id) {
+    return app->pictures ? &app->pictures->pools[id] : nullptr;
+}
+
+static float clamp_unit(double v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : (float)v; }
+
+// How far the game's backdrop picture has come in (0 while there is none), and its region.
+static const AtlasRegion* backdrop_region(FrameState* app, const Game* g, double now, float* shown) {
+    *shown = 0;
+    PicturePool* pool = picture_pool(app, POOL_HERO);
+    if (!pool || !g->backdrop_path[0]) return nullptr;
+    double secs = 0;
+    const AtlasRegion* region = pool_get(pool, g->backdrop_path, now, &secs);
+    if (region) *shown = clamp_unit(secs / 0.25);
+    return region;
+}
+
+// A backdrop picture, slowly drifting, over the wash of the game's colour until it is in.
+static float draw_backdrop(FrameState* app, const Game* g, double now, float alpha) {
+    Renderer* r = app->renderer;
+    float shown;
+    const AtlasRegion* region = backdrop_region(app, g, now, &shown);
+    if (shown < 1.0f) {
+        set_opacity(r, alpha * (1.0f - shown));
+        fill_gradient_v(r, 0, 0, 1920, 620, with_alpha(placeholder_colour(g->id), 110),
+                        with_alpha(placeholder_colour(g->id), 0));
+    }
+    if (region && shown > 0) {
+        float t = (float)now;
+        float m = 1.0f + 0.035f * (0.5f - 0.5f * cosf(0.26f * t));
+        float x = -30.0f * (0.5f + 0.5f * sinf(0.07f * t)) - (1950.0f * m - 1950.0f) * 0.65f;
+        float y = -(630.0f * m - 630.0f) * 0.6f;
+        set_opacity(r, alpha * shown);
+        draw_region(r, region, x, y, 1950.0f * m, 630.0f * m);
+    }
+    return shown;
+}
+
+static float draw_backdrops(FrameState* app, double now) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
-    // No backdrop pictures yet: each game washes the top of the screen in its own colour.
     float in = ease_out_cubic((now - h->focus_changed_at) / 0.5);
     const Game* prev = home_game_at(app, h->previous_focused_game);
     const Game* cur = home_game_at(app, h->focused_game);
-    if (prev && in < 1.0f) {
-        set_opacity(r, 1.0f - in);
-        ui_fill_gradient_v(r, 0, 0, 1920, 620, with_alpha(placeholder_colour(prev->id), 110),
-                           with_alpha(placeholder_colour(prev->id), 0));
-    }
-    if (cur) {
-        set_opacity(r, in);
-        ui_fill_gradient_v(r, 0, 0, 1920, 620, with_alpha(placeholder_colour(cur->id), 110),
-                           with_alpha(placeholder_colour(cur->id), 0));
-    }
+    float shown = 0;
+    if (prev && in < 1.0f) draw_backdrop(app, prev, now, 1.0f - in);
+    if (cur) shown = draw_backdrop(app, cur, now, in) * in;
     set_opacity(r, 1);
     if (in >= 1.0f && now - h->focus_changed_at > 0.6) h->previous_focused_game = -1;
+    return shown;
 }
 
-static void draw_shades(FrameState* app) {
+static void draw_shades(FrameState* app, float backdrop_shown) {
     Renderer* r = app->renderer;
-    ui_fill_gradient_h(r, 0, 0, 1320, 640, 0xf50d0705u, 0x000d0705u);
-    ui_fill_gradient_v(r, 0, 300, 1920, 342, 0x000d0705u, 0xff0d0705u);
-    ui_fill_gradient_v(r, 0, 0, 1920, 150, 0xaa0d0705u, 0x000d0705u);
+    fill_gradient_h(r, 0, 0, 1320, 640, 0xf50d0705u, 0x000d0705u);
+    fill_gradient_v(r, 0, 300, 1920, 342, 0x000d0705u, 0xff0d0705u);
+    fill_gradient_v(r, 0, 0, 1920, 150, 0xaa0d0705u, 0x000d0705u);
+    if (backdrop_shown > 0) {
+        // Behind the title, so the text stays readable over a bright picture.
+        set_opacity(r, backdrop_shown);
+        draw_glow(r, -424, 112, 1520, 600, 0xd70d0705u);
+        set_opacity(r, 1);
+    }
 }
 
 static void draw_logo_at(FrameState* app, float x, float y, float height) {
@@ -96,11 +134,11 @@ static void draw_top_bar(FrameState* app, double now, const char* clock_text, bo
     if (pct >= 0) {
         if (pct > 100) pct = 100;
         float bx = clock_left - 70;
-        ui_stroke_round_rect(r, bx, 59, 36, 20, 6, 2, 0x96fbf6f3u);
-        ui_fill_round_rect(r, bx + 36, 65, 3, 8, 1, 0x96fbf6f3u);
+        stroke_round_rect(r, bx, 59, 36, 20, 6, 2, 0x96fbf6f3u);
+        fill_round_rect(r, bx + 36, 65, 3, 8, 1, 0x96fbf6f3u);
         float fw = 28.0f * (float)pct / 100.0f;
         uint32_t fill = h->battery_charging ? COLOUR_ACCENT : pct <= 15 ? COLOUR_RED : COLOUR_STRONG;
-        if (fw >= 3) ui_fill_round_rect(r, bx + 4, 63, fw, 12, 3, fill);
+        if (fw >= 3) fill_round_rect(r, bx + 4, 63, fw, 12, 3, fill);
         char text[16];
         snprintf(text, sizeof text, "%d%%", pct);
         float pw = draw_text_right(regular, 22, bx - 10, 58, COLOUR_MUTED, text);
@@ -147,7 +185,7 @@ static void draw_empty_home(FrameState* app, double now) {
         set_opacity(r, 1);
         return;
     }
-    ui_draw_glow(r, 960 - 760, 470 - 380, 1520, 760, 0x26f0c94cu);
+    draw_glow(r, 960 - 760, 470 - 380, 1520, 760, 0x26f0c94cu);
     draw_text_centred(xbold, 64, 960, 380, COLOUR_STRONG, "No games found yet");
     const char* line = "Games from Steam, Xbox, Epic, GOG and the other stores show up here on their own. "
                        "For any others, show it the folder they are in.";
@@ -163,10 +201,10 @@ static void draw_empty_home(FrameState* app, double now) {
     float bw = lw + 72, bx = 960 - bw / 2, by = 590 - 29;
     float ring = 0.75f + 0.25f * (float)sin(3.2 * now);
     set_opacity(r, ring);
-    ui_stroke_round_rect(r, bx - 8, by - 8, bw + 16, 58 + 16, 37, 3, COLOUR_ACCENT);
+    stroke_round_rect(r, bx - 8, by - 8, bw + 16, 58 + 16, 37, 3, COLOUR_ACCENT);
     set_opacity(r, 1);
-    ui_draw_shadow(r, bx, by + 6, bw, 58, 29, 18, 0x80000000u);
-    ui_fill_round_rect(r, bx, by, bw, 58, 29, COLOUR_STRONG);
+    draw_shadow(r, bx, by + 6, bw, 58, 29, 18, 0x80000000u);
+    fill_round_rect(r, bx, by, bw, 58, 29, COLOUR_STRONG);
     draw_text_centred(bold, 26, 960, by + 16, COLOUR_BACKGROUND, label);
     hit_list_add(&app->home.hits, bx, by, bw, 58, HIT_BUTTON, HINT_CONFIRM);
 }
@@ -175,9 +213,18 @@ static void draw_wash(FrameState* app, double now) {
     HomeState* h = &app->home;
     Renderer* r = app->renderer;
     const Game* g = home_game_at(app, h->focused_game);
-    if (g && h->wash_game != h->focused_game) {
+    // The wash takes the cover's accent once the cover is in, cross-fading from the game's colour.
+    uint32_t accent_colour = 0;
+    uint8_t accent[4];
+    float luminance;
+    PicturePool* covers = picture_pool(app, POOL_COVERS);
+    if (g && covers && g->cover_path[0] && pool_colour(covers, g->cover_path, accent, &luminance))
+        accent_colour = 0xff000000u | (uint32_t)accent[2] << 16 | (uint32_t)accent[1] << 8 | accent[0];
+    bool better = g && h->wash_game == h->focused_game && accent_colour && h->wash_count > 0 &&
+                  h->wash[h->wash_count - 1].colour != accent_colour;
+    if (g && (h->wash_game != h->focused_game || better)) {
         h->wash_game = h->focused_game;
-        uint32_t colour = placeholder_colour(g->id);
+        uint32_t colour = accent_colour ? accent_colour : placeholder_colour(g->id);
         if (h->wash_count == 3) {
             h->wash[0] = h->wash[1];
             h->wash[1] = h->wash[2];
@@ -196,8 +243,8 @@ static void draw_wash(FrameState* app, double now) {
         float a = i == first ? 1.0f : ease_out_cubic((now - h->wash[i].at) / 0.45);
         set_opacity(r, a);
         uint32_t c = h->wash[i].colour;
-        ui_draw_glow(r, -520, 430, 2200, 900, with_alpha(c, 0x40));
-        ui_fill_gradient_v(r, 0, 640, 1920, 440, with_alpha(c, 0x00), with_alpha(c, 0x22));
+        draw_glow(r, -520, 430, 2200, 900, with_alpha(c, 0x40));
+        fill_gradient_v(r, 0, 640, 1920, 440, with_alpha(c, 0x00), with_alpha(c, 0x22));
     }
     set_opacity(r, 1);
 }
@@ -220,12 +267,26 @@ static void draw_hero(FrameState* app, double now, int64_t wall) {
         if (*c >= 'a' && *c <= 'z') *c = (char)(*c - 'a' + 'A');
     draw_text_spaced(screen_font(app, FONT_SEMIBOLD), 19, 3, 96, 158 + rise, COLOUR_ACCENT, facts);
 
-    Font* xbold = screen_font(app, FONT_EXTRABOLD);
-    float size = 84;
-    while (size > 52 && measure_text(xbold, size, g->name) > 1060) size -= 4;
-    char name[300];
-    fit_text(xbold, size, g->name, 1060, name, sizeof name);
-    draw_text(xbold, size, 93, 194 + (180 - size) / 2 + rise, COLOUR_STRONG, name);
+    // The title: the game's logo picture once it is in (asked for after the focus rests 0.2 s),
+    // else its name.
+    FullPictureView logo = {};
+    bool has_logo = app->pictures && g->logo_path[0] &&
+                    full_picture(app->pictures, g->logo_path, now - h->focus_changed_at >= 0.2, now, &logo) &&
+                    logo.state == FULL_PLACED && logo.region.width > 0 && logo.region.height > 0;
+    if (has_logo) {
+        float lw = (float)logo.region.width, lh = (float)logo.region.height;
+        float k = 760.0f / lw < 180.0f / lh ? 760.0f / lw : 180.0f / lh;
+        set_opacity(r, t * clamp_unit((now - logo.placed_at) / 0.3));
+        draw_region(r, &logo.region, 96, 194 + (180 - lh * k) / 2 + rise, lw * k, lh * k);
+        set_opacity(r, t);
+    } else {
+        Font* xbold = screen_font(app, FONT_EXTRABOLD);
+        float size = 84;
+        while (size > 52 && measure_text(xbold, size, g->name) > 1060) size -= 4;
+        char name[300];
+        fit_text(xbold, size, g->name, 1060, name, sizeof name);
+        draw_text(xbold, size, 93, 194 + (180 - size) / 2 + rise, COLOUR_STRONG, name);
+    }
 
     char size_line[32], starts[64], line[200];
     size_text(g->size_bytes, size_line, sizeof size_line);
@@ -242,9 +303,9 @@ static void draw_hero(FrameState* app, double now, int64_t wall) {
     float by = 506 + rise;
     Transform saved = get_transform(r);
     if (pulse != 1.0f) push_zoom(r, pulse, 96 + 105, by + 27, 0, 0);
-    ui_draw_shadow(r, 96, by + 6, 210, 54, 27, 20, 0x8c000000u);
-    ui_fill_round_rect(r, 96, by, 210, 54, 27, COLOUR_STRONG);
-    if (pointer_hovered(app, 96, 506, 210, 54)) ui_stroke_round_rect(r, 92, by - 4, 218, 62, 31, 3, COLOUR_ACCENT);
+    draw_shadow(r, 96, by + 6, 210, 54, 27, 20, 0x8c000000u);
+    fill_round_rect(r, 96, by, 210, 54, 27, COLOUR_STRONG);
+    if (pointer_hovered(app, 96, 506, 210, 54)) stroke_round_rect(r, 92, by - 4, 218, 62, 31, 3, COLOUR_ACCENT);
     draw_text_centred(screen_font(app, FONT_BOLD), 26, 96 + 105, by + 14, COLOUR_BACKGROUND, "Play");
     set_transform(r, saved);
     hit_list_add(&h->hits, 96, 506, 210, 54, HIT_BUTTON, HINT_CONFIRM);
@@ -269,7 +330,7 @@ static void draw_tabs(FrameState* app, double now, double dt) {
         draw_dpad(r, hx + 13, 598, 26, HINT_UP_DOWN);
         float region_x = hx - 8;
         if (pointer_hovered(app, region_x, 578, 1824 - region_x + 8, 42))
-            ui_fill_round_rect(r, region_x, 578, 1824 - region_x + 8, 42, 12, 0x1affffffu);
+            fill_round_rect(r, region_x, 578, 1824 - region_x + 8, 42, 12, 0x1affffffu);
         hit_list_add(&h->hits, region_x, 578, 1824 - region_x + 8, 42, HIT_SHELF_COUNTER, 0);
         strip_end = hx - 56;
     }
@@ -306,13 +367,30 @@ static void draw_tabs(FrameState* app, double now, double dt) {
         draw_text(bold, 30, tx, 584, current ? COLOUR_STRONG : COLOUR_MUTED, s->shelves[i].title);
         draw_text(semi, 22, tx + title_w[i] + 12, 591, current ? COLOUR_SOFT : 0x96aa968au, counts[i]);
         if (current)
-            ui_fill_round_rect(r, tx, 626, title_w[i], 4, 2, COLOUR_ACCENT);
+            fill_round_rect(r, tx, 626, title_w[i], 4, 2, COLOUR_ACCENT);
         else if (pointer_hovered(app, tx, 578, tw, 54))
-            ui_fill_round_rect(r, tx, 626, title_w[i], 4, 2, 0x6efbf6f3u);
+            fill_round_rect(r, tx, 626, title_w[i], 4, 2, 0x6efbf6f3u);
         if (a > 0.5f) hit_list_add(&h->hits, tx, 578, tw, 54, HIT_SHELF_TAB, i);
     }
     set_opacity(r, 1);
     (void)now;
+}
+
+// The cover picture fades in over 0.3 s of its loading, over the drawn cover until then. Layer 0
+// draws what lies under the picture, layer 1 the picture: the row draws each layer for every
+// cover in turn, so the pictures' page and the shapes' page alternate a few times, not per cover.
+static void draw_cover(FrameState* app, const Game* g, float x, float y, double now, float alpha, int layer) {
+    Renderer* r = app->renderer;
+    PicturePool* pool = picture_pool(app, POOL_COVERS);
+    double secs = 0;
+    const AtlasRegion* region = pool && g->cover_path[0] ? pool_get(pool, g->cover_path, now, &secs) : nullptr;
+    float in = region ? clamp_unit(secs / 0.3) : 0.0f;
+    if (layer == 0 && in < 1.0f) draw_cover_placeholder(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26);
+    if (layer == 1 && region) {
+        set_opacity(r, alpha * in);
+        draw_region(r, region, x, y, ROW_COVER_W, ROW_COVER_H);
+        set_opacity(r, alpha);
+    }
 }
 
 static void draw_row(FrameState* app, double now, double dt) {
@@ -341,12 +419,14 @@ static void draw_row(FrameState* app, double now, double dt) {
     bool switching = since_switch < 0.3 + 0.03 * 9 && s->previous_shelf != s->current_shelf;
     float from_y = s->current_shelf > s->previous_shelf ? 40.0f : -40.0f;
 
-    // The focused cover is drawn last so that it stands above its neighbours.
+    // The focused cover is drawn last so that it stands above its neighbours; each group is drawn
+    // in three layers (shadows and drawn covers, pictures, what lies over them).
     float ring_x = 0, ring_y = 0, ring_w = 0, ring_h = 0;
-    for (int pass = 0; pass < 2; pass++) {
+    for (int pass = 0; pass < 6; pass++) {
+        int layer = pass % 3;
         for (int i = first; i < end; i++) {
             bool focused = i == shelf->focus;
-            if (focused != (pass == 1)) continue;
+            if (focused != (pass >= 3)) continue;
             int gi = shelf->items[i];
             const Game* g = home_game_at(app, gi);
             if (!g) continue;
@@ -373,13 +453,19 @@ static void draw_row(FrameState* app, double now, double dt) {
             // The cover is drawn at its resting size and grown by the transform about its centre.
             Transform saved = get_transform(r);
             if (scale != 1.0f) push_zoom(r, scale, rx + ROW_COVER_W / 2, ry + ROW_COVER_H / 2, 0, 0);
-            ui_draw_shadow(r, rx, ry + 10, ROW_COVER_W, ROW_COVER_H, 18, 30, 0xb4000000u);
-            if (cf > 0.02f) {
-                set_opacity(r, alpha * cf);
-                ui_draw_shadow(r, rx, ry + 18, ROW_COVER_W, ROW_COVER_H, 18, 54, 0x78000000u);
-                set_opacity(r, alpha);
+            if (layer == 0) {
+                draw_shadow(r, rx, ry + 10, ROW_COVER_W, ROW_COVER_H, 18, 30, 0xb4000000u);
+                if (cf > 0.02f) {
+                    set_opacity(r, alpha * cf);
+                    draw_shadow(r, rx, ry + 18, ROW_COVER_W, ROW_COVER_H, 18, 54, 0x78000000u);
+                    set_opacity(r, alpha);
+                }
             }
-            draw_cover_placeholder(app, g, rx, ry, ROW_COVER_W, ROW_COVER_H, 26);
+            draw_cover(app, g, rx, ry, now, alpha, layer);
+            if (layer < 2) {
+                set_transform(r, saved);
+                continue;
+            }
 
             // The shine sweeps once across a cover soon after the focus arrives on it.
             if (focused) {
@@ -389,7 +475,7 @@ static void draw_row(FrameState* app, double now, double dt) {
                     shine_spans(rx, ROW_COVER_W, smooth_step(st / 0.7), spans);
                     for (const ShineSpan& sp : spans)
                         if (sp.x1 > sp.x0)
-                            ui_fill_gradient_h_span(r, sp.x0, ry + 4, sp.x1 - sp.x0, ROW_COVER_H - 8, 0x00ffffffu,
+                            fill_gradient_h_span(r, sp.x0, ry + 4, sp.x1 - sp.x0, ROW_COVER_H - 8, 0x00ffffffu,
                                                     0x3affffffu, sp.a0, sp.a1);
                 }
             }
@@ -406,12 +492,12 @@ static void draw_row(FrameState* app, double now, double dt) {
                 Transform inner = get_transform(r);
                 if (badge != 1.0f) push_zoom(r, badge, bcx, bcy, 0, 0);
                 draw_disc(r, bcx, bcy, 23, 0xe40d0705u);
-                ui_stroke_round_rect(r, bcx - 23, bcy - 23, 46, 46, 23, 1.5f, 0x22ffffffu);
+                stroke_round_rect(r, bcx - 23, bcy - 23, 46, 46, 23, 1.5f, 0x22ffffffu);
                 draw_heart(r, bcx, bcy + 2, 26, 0xff271effu);
                 set_transform(r, inner);
             }
             set_transform(r, saved);
-            if (pointer_hovered(app, x, y, w, hgt) && !focused) ui_stroke_round_rect(r, x - 3, y - 3, w + 6, hgt + 6, 21, 2, 0x96fbf6f3u);
+            if (pointer_hovered(app, x, y, w, hgt) && !focused) stroke_round_rect(r, x - 3, y - 3, w + 6, hgt + 6, 21, 2, 0x96fbf6f3u);
             hit_list_add(&h->hits, x, y, w, hgt, HIT_COVER, i);
 
             char title[200];
@@ -450,14 +536,14 @@ static void draw_row(FrameState* app, double now, double dt) {
         float alpha = 0.75f + 0.25f * (float)sin(3.2 * now);
         if (switching) alpha *= ease_out_cubic(since_switch / 0.3);
         set_opacity(r, alpha);
-        ui_stroke_round_rect(r, h->ring[0], h->ring[1], h->ring[2], h->ring[3], 24, 4, COLOUR_ACCENT);
+        stroke_round_rect(r, h->ring[0], h->ring[1], h->ring[2], h->ring[3], 24, 4, COLOUR_ACCENT);
         set_opacity(r, 1);
     }
 
     // The scroll bar of a long shelf.
     if (n > 12) {
         float content = (float)n * ROW_STEP - 26;
-        ui_fill_rect(r, 96, 642, 1728, 2, 0x10ffffffu);
+        fill_rect(r, 96, 642, 1728, 2, 0x10ffffffu);
         float thumb = 1728.0f * 1728.0f / content;
         if (thumb < 48) thumb = 48;
         float span = content - 1728;
@@ -468,7 +554,7 @@ static void draw_row(FrameState* app, double now, double dt) {
         float c = (float)(1.4 - (now - s->last_focus_move));
         if (c < 0) c = 0;
         if (c > 1) c = 1;
-        ui_fill_round_rect(r, 96 + (1728 - thumb) * p, 641, thumb, 4, 2, with_alpha(0xffffffffu, (int)(70 + 110 * c)));
+        fill_round_rect(r, 96 + (1728 - thumb) * p, 641, thumb, 4, 2, with_alpha(0xffffffffu, (int)(70 + 110 * c)));
     }
 
     // The letter badge while scrolling fast through a shelf sorted by name.
@@ -478,7 +564,7 @@ static void draw_row(FrameState* app, double now, double dt) {
         char letter[5];
         letter_badge_text(fg->name, letter);
         set_opacity(r, la);
-        ui_draw_shadow(r, 1656, 362, 168, 168, 30, 30, 0x96000000u);
+        draw_shadow(r, 1656, 362, 168, 168, 30, 30, 0x96000000u);
         draw_panel(r, 1656, 352, 168, 168, 30, 0xeb1e1410u, 0x6effffffu);
         draw_text_centred(screen_font(app, FONT_EXTRABOLD), 104, 1656 + 84, 370, COLOUR_STRONG, letter);
         set_opacity(r, 1);
@@ -526,7 +612,7 @@ bool home_draw(FrameState* app, const FrameClock* clock) {
     if (logo && now < h->started_at) {
         float grow = ease_out_cubic(now / 0.35);
         float size = 135 + 15 * grow;
-        ui_draw_glow(r, 960 - size * 2.4f, 516 - size * 1.73f, size * 4.8f, size * 3.46f, 0x5a271effu);
+        draw_glow(r, 960 - size * 2.4f, 516 - size * 1.73f, size * 4.8f, size * 3.46f, 0x5a271effu);
         draw_logo_at(app, 960 - size * g_logo.aspect / 2, 540 - 24 - size / 2, size);
         return false;  // the logo has the screen to itself
     }
@@ -542,8 +628,8 @@ bool home_draw(FrameState* app, const FrameClock* clock) {
     set_screen_opacity(r, home_in);
 
     bool empty = app->library.count == 0 || app->shelves.shelf_count == 0;
-    if (!empty) draw_backdrops(app, now);
-    draw_shades(app);
+    float backdrop_shown = empty ? 0.0f : draw_backdrops(app, now);
+    draw_shades(app, backdrop_shown);
     draw_top_bar(app, now, clock->clock_text, flight >= 1.0f);
     if (empty) {
         draw_empty_home(app, now);
@@ -564,7 +650,7 @@ bool home_draw(FrameState* app, const FrameClock* clock) {
         float cx0 = 960, cy0 = 540 - 24, cx1 = 96 + 44 * g_logo.aspect / 2, cy1 = 46 + 22;
         float cx = cx0 + (cx1 - cx0) * flight, cy = cy0 + (cy1 - cy0) * flight;
         set_opacity(r, 1.0f - flight);
-        ui_draw_glow(r, cx - size * 2.4f, cy - size * 1.73f, size * 4.8f, size * 3.46f, 0x5a271effu);
+        draw_glow(r, cx - size * 2.4f, cy - size * 1.73f, size * 4.8f, size * 3.46f, 0x5a271effu);
         set_opacity(r, 1);
         draw_logo_at(app, cx - size * g_logo.aspect / 2, cy - size / 2, size);
     }

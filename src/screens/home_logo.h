@@ -1,5 +1,5 @@
 // The launcher's logo picture for the home screen's top bar and its start-up moment: read once
-// from the assets, scaled down with an area filter and kept in the atlas at two sizes.
+// from the assets, scaled down with the pictures' box filter and kept in the atlas at two sizes.
 // Pictures of games are not handled here; the renderer owns the atlas.
 #pragma once
 

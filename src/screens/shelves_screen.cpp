@@ -9,12 +9,12 @@
 #include "core/sound.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
+#include "draw/shapes.h"
 #include "input/input.h"
 #include "screens/frame.h"
 #include "screens/home.h"
 #include "screens/shelves.h"
 #include "screens/theme.h"
-#include "screens/ui_shapes.h"
 #include "screens/widgets.h"
 
 void shelves_screen_init(ShelvesScreen* s) {
@@ -102,15 +102,15 @@ bool shelves_screen_draw(FrameState* app, const FrameClock* clock) {
     // While open it takes every pointer region: nothing under it can be clicked.
     if (s->open) app->home.hits.count = 0;
     set_screen_opacity(r, a);
-    ui_fill_rect(r, 0, 0, 1920, 1080, 0xf60d0705u);
+    fill_rect(r, 0, 0, 1920, 1080, 0xf60d0705u);
     // The selected shelf's first game tints the screen (its backdrop, once pictures come).
     if (first_game) {
         set_opacity(r, 0.22f);
         uint32_t c = placeholder_colour(first_game->id);
-        ui_fill_gradient_v(r, 0, 0, 1920, 1080, with_alpha(c, 0xff), with_alpha(c, 0x30));
+        fill_gradient_v(r, 0, 0, 1920, 1080, with_alpha(c, 0xff), with_alpha(c, 0x30));
         set_opacity(r, 1);
     }
-    ui_fill_gradient_h(r, 0, 0, 1180, 1080, 0xf00d0705u, 0x000d0705u);
+    fill_gradient_h(r, 0, 0, 1180, 1080, 0xf00d0705u, 0x000d0705u);
 
     Font* bold = screen_font(app, FONT_BOLD);
     Font* semi = screen_font(app, FONT_SEMIBOLD);
@@ -135,7 +135,7 @@ bool shelves_screen_draw(FrameState* app, const FrameClock* clock) {
         s->box_y += (box_y - s->box_y) * k;
     }
     draw_panel(r, s->box_x, s->box_y, 480, 46, 14, 0x1effffffu, 0x46ffffffu);
-    ui_fill_round_rect(r, s->box_x, s->box_y + 13, 4, 20, 2, COLOUR_ACCENT);
+    fill_round_rect(r, s->box_x, s->box_y + 13, 4, 20, 2, COLOUR_ACCENT);
 
     double since_open = s->open ? now - s->opened_at : 9.0;
     for (int i = 0; i < n; i++) {
@@ -155,7 +155,7 @@ bool shelves_screen_draw(FrameState* app, const FrameClock* clock) {
         char items[16];
         snprintf(items, sizeof items, "%d", st->shelves[i].item_count);
         draw_text_right(regular, 20, x + dx + 428, y + 9, selected ? COLOUR_SOFT : 0x96aa968au, items);
-        if (current && !selected) ui_fill_round_rect(r, x - 22 + dx, y - 7 + 18, 4, 10, 2, 0x78f0c94cu);
+        if (current && !selected) fill_round_rect(r, x - 22 + dx, y - 7 + 18, 4, 10, 2, 0x78f0c94cu);
         hit_list_add(&app->home.hits, x - 22, y - 7, 480, 46, HIT_SHELVES_ROW, i);
     }
     set_opacity(r, 1);
@@ -169,7 +169,7 @@ bool shelves_screen_draw(FrameState* app, const FrameClock* clock) {
         float top = 360.0f + fabsf(off) * 22.0f;
         int gi = chosen->items[k];
         if (gi < 0 || gi >= app->library.count) continue;
-        ui_draw_shadow(r, cx - 108, top + 12, 216, 324, 18, 36, 0xb4000000u);
+        draw_shadow(r, cx - 108, top + 12, 216, 324, 18, 36, 0xb4000000u);
         draw_cover_placeholder(app, &app->library.games[gi], cx - 108, top, 216, 324, 26);
     }
     char title[200];

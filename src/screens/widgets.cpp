@@ -4,12 +4,13 @@
 
 #include <stdio.h>
 
+#include "draw/icons.h"
 #include "draw/renderer.h"
+#include "draw/shapes.h"
 #include "library/game.h"
 #include "screens/frame.h"
 #include "screens/home_nav.h"
 #include "screens/theme.h"
-#include "screens/ui_shapes.h"
 
 // ---- text and the pointer ---------------------------------------------------------------------------
 
@@ -41,8 +42,8 @@ void draw_cover_placeholder(FrameState* app, const Game* g, float x, float y, fl
     Renderer* r = app->renderer;
     uint32_t full = placeholder_colour(g->id);
     // The full colour fades from the top over 60% of the darkened tile.
-    ui_fill_tile(r, x, y, w, h, 18, with_alpha(full, 0xa0), darken_third(full), 0.6f);
-    ui_stroke_round_rect(r, x, y, w, h, 18, 1.5f, 0x28ffffffu);
+    fill_tile(r, x, y, w, h, 18, with_alpha(full, 0xa0), darken_third(full), 0.6f);
+    stroke_round_rect(r, x, y, w, h, 18, 1.5f, 0x28ffffffu);
     Font* bold = screen_font(app, FONT_BOLD);
     // One text size per face: a growing cover is scaled by the transform, not re-rasterised.
     float size = name_size;
@@ -53,26 +54,19 @@ void draw_cover_placeholder(FrameState* app, const Game* g, float x, float y, fl
 }
 
 void draw_disc(Renderer* r, float cx, float cy, float radius, uint32_t colour) {
-    ui_fill_round_rect(r, cx - radius, cy - radius, radius * 2, radius * 2, radius, colour);
+    fill_round_rect(r, cx - radius, cy - radius, radius * 2, radius * 2, radius, colour);
 }
 
-// A small heart of two discs over a point-down triangle, for the favourite badge.
+// The favourite icon, its heart's width about 1.17 x size, centred on the point.
 void draw_heart(Renderer* r, float cx, float cy, float size, uint32_t colour) {
-    float lobe = size * 0.3f;
-    draw_disc(r, cx - lobe * 0.95f, cy - size * 0.12f, lobe, colour);
-    draw_disc(r, cx + lobe * 0.95f, cy - size * 0.12f, lobe, colour);
-    float top = cy - size * 0.12f, half = lobe * 1.95f;
-    int rows = (int)(size * 0.55f);
-    for (int i = 0; i < rows; i++) {
-        float t = (float)i / (float)rows;
-        float w = half * (1.0f - t);
-        ui_fill_rect(r, cx - w, top + (float)i, 2 * w, 1.0f, colour);
-    }
+    (void)colour;  // the icon carries its own red
+    float s = size * 2.1f;
+    draw_icon(r, ICON_FAVOURITE, cx - s / 2, cy - s * 40.0f / 72.0f, s);
 }
 
 void draw_panel(Renderer* r, float x, float y, float w, float h, float radius, uint32_t fill, uint32_t edge) {
-    ui_fill_round_rect(r, x, y, w, h, radius, fill);
-    ui_stroke_round_rect(r, x, y, w, h, radius, 1.5f, edge);
+    fill_round_rect(r, x, y, w, h, radius, fill);
+    stroke_round_rect(r, x, y, w, h, radius, 1.5f, edge);
 }
 
 void draw_pill(FrameState* app, const char* text, float alpha) {
@@ -112,14 +106,10 @@ static float draw_key_cap(FrameState* app, float x, float y, const char* text) {
     return w;
 }
 
-// A D-pad: two rounded bars, with the arms of the given directions bright.
+// A D-pad icon, the arms of the given directions bright.
 void draw_dpad(Renderer* r, float cx, float cy, float size, int kind) {
-    float arm = size * 0.43f, thick = size * 0.28f;
-    uint32_t dim = 0x61fbf6f3u, bright = COLOUR_STRONG;
-    uint32_t vertical = kind == HINT_LEFT_RIGHT ? dim : bright;
-    uint32_t horizontal = kind == HINT_UP_DOWN ? dim : bright;
-    ui_fill_round_rect(r, cx - thick / 2, cy - arm, thick, arm * 2, 3, vertical);
-    ui_fill_round_rect(r, cx - arm, cy - thick / 2, arm * 2, thick, 3, horizontal);
+    int icon = kind == HINT_UP_DOWN ? ICON_DPAD_UP_DOWN : kind == HINT_LEFT_RIGHT ? ICON_DPAD_LEFT_RIGHT : ICON_DPAD;
+    draw_icon(r, icon, cx - size / 2, cy - size / 2, size);
 }
 
 // The controller's button picture, 36 px; returns its width.
@@ -132,38 +122,33 @@ static float draw_button_picture(FrameState* app, float x, float y, int kind, ch
         return 36;
     }
     if (device == 'p') {
-        const uint32_t ink = 0xff0d0705u;
-        draw_disc(r, cx, cy, rad, COLOUR_STRONG);
+        int icon = ICON_PS_CROSS;
         switch (kind) {
-            case HINT_CONFIRM: draw_text_centred(bold, 24, cx, y + 5, ink, "X"); break;
-            case HINT_BACK: ui_stroke_round_rect(r, cx - 7, cy - 7, 14, 14, 7, 2.6f, ink); break;
-            case HINT_X: ui_stroke_round_rect(r, cx - 7, cy - 7, 14, 14, 1.5f, 2.6f, ink); break;
-            case HINT_Y:
-                for (int i = 0; i < 12; i++) {
-                    float w = (float)i * 0.62f + 1.0f;
-                    ui_fill_rect(r, cx - w, cy - 7 + (float)i, 2 * w, 1, ink);
-                }
-                break;
-            case HINT_MENU:
-                for (int i = -1; i <= 1; i++) ui_fill_rect(r, cx - 7, cy + (float)i * 5 - 1, 14, 2.4f, ink);
-                break;
+            case HINT_BACK: icon = ICON_PS_CIRCLE; break;
+            case HINT_Y: icon = ICON_PS_TRIANGLE; break;
+            case HINT_X: icon = ICON_PS_SQUARE; break;
+            case HINT_MENU: icon = ICON_PS_OPTIONS; break;
+            default: break;
         }
+        draw_icon(r, icon, x, y, 36);
         return 36;
     }
-    uint32_t fill = 0xff4ac06cu;  // A: green
+    int icon = ICON_XBOX_A;
     const char* letter = "A";
     switch (kind) {
-        case HINT_BACK: fill = 0xff3c4ce2u; letter = "B"; break;
-        case HINT_Y: fill = 0xff2ec1f2u; letter = "Y"; break;
-        case HINT_X: fill = 0xffe2863cu; letter = "X"; break;
-        case HINT_MENU: fill = 0xff3a3330u; letter = nullptr; break;
+        case HINT_BACK: icon = ICON_XBOX_B; letter = "B"; break;
+        case HINT_Y: icon = ICON_XBOX_Y; letter = "Y"; break;
+        case HINT_X: icon = ICON_XBOX_X; letter = "X"; break;
+        case HINT_MENU: icon = -1; letter = nullptr; break;
         default: break;
     }
-    draw_disc(r, cx, cy, rad, fill);
-    if (letter)
+    if (icon >= 0) {
+        draw_icon(r, icon, x, y, 36);
         draw_text_centred(bold, 22, cx, y + 6, COLOUR_STRONG, letter);
-    else
-        for (int i = -1; i <= 1; i++) ui_fill_rect(r, cx - 7, cy + (float)i * 5 - 1, 14, 2.4f, COLOUR_STRONG);
+    } else {
+        draw_disc(r, cx, cy, rad, 0xff3a3330u);  // the Xbox menu button: a dark disc with three lines
+        for (int i = -1; i <= 1; i++) fill_rect(r, cx - 7, cy + (float)i * 5 - 1, 14, 2.4f, COLOUR_STRONG);
+    }
     return 36;
 }
 
@@ -174,7 +159,7 @@ static float hint_label(FrameState* app, float x, float y, float cap_w, const ch
     float total = cap_w + 12 + lw;
     if (action != HIT_NONE) {
         if (pointer_hovered(app, x - 8, y - 6, total + 16, 48))
-            ui_fill_round_rect(app->renderer, x - 8, y - 6, total + 16, 48, 12, 0x1affffffu);
+            fill_round_rect(app->renderer, x - 8, y - 6, total + 16, 48, 12, 0x1affffffu);
         hit_list_add(&app->home.hits, x - 8, y - 6, total + 16, 48, action, value);
     }
     draw_text(regular, 22, x + cap_w + 12, y + 7, COLOUR_MUTED, label);

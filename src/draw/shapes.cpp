@@ -1,0 +1,284 @@
+// The shape cache of one renderer: 4,096 entries keyed by geometry, rasterised as white coverage
+// onto the glyph page (so shapes and text share draw calls) and made again after that page is
+// emptied. Colours ride on the vertices. Icons live in icons.cpp.
+#include "draw/shapes.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "draw/renderer.h"
+#include "draw/shapes_private.h"
+
+// ---- rasterising ------------------------------------------------------------------------------------
+
+// Signed distance from (x, y) to a rounded square of side n inset by `inset`, corner radius rad.
+static float round_square_distance(float x, float y, float n, float inset, float rad) {
+    float half = n / 2.0f - inset;
+    float qx = fabsf(x - n / 2.0f) - (half - rad);
+    float qy = fabsf(y - n / 2.0f) - (half - rad);
+    float ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
+    float inside = qx > qy ? qx : qy;
+    if (inside > 0) inside = 0;
+    return sqrtf(ox * ox + oy * oy) + inside - rad;
+}
+
+static void put_coverage(uint8_t* px, float coverage) {
+    if (!(coverage > 0.0f)) coverage = 0.0f;
+    if (coverage > 1.0f) coverage = 1.0f;
+    uint8_t v = (uint8_t)(255.0f * coverage + 0.5f);
+    px[0] = px[1] = px[2] = px[3] = v;
+}
+
+static float min1(float v) { return v < 1 ? v : 1; }
+
+uint8_t* rasterise_shape(ShapeKey k, int* width, int* height, int* corner, int* pad) {
+    float rad = (float)k.p1 / 10.0f;
+    int w = 3, h = 3, c = 0, p = 0;
+    float t = (float)k.p2 / 10.0f;
+    switch (k.kind) {
+        case SHAPE_ROUND: w = h = 2 * (int)ceilf(rad) + 2; c = (int)ceilf(rad); break;
+        case SHAPE_OUTLINE:
+        case SHAPE_FADING: {
+            if (k.kind == SHAPE_FADING) t = 1.5f;
+            float m = rad > t ? rad : t;
+            w = h = 2 * (int)ceilf(m) + 4;
+            c = (int)ceilf(m) + 1;
+            break;
+        }
+        case SHAPE_SHADOW:
+            p = (int)ceilf(1.5f * t);
+            c = (int)ceilf(2.0f * (float)p + rad);
+            w = h = 2 * c + 2;
+            break;
+        case SHAPE_GLOW: w = h = 64; break;
+        case SHAPE_TILE: w = 188; h = 282; break;
+        default: break;
+    }
+    uint8_t* px = (uint8_t*)malloc((size_t)w * (size_t)h * 4);
+    if (!px) return nullptr;
+    float n = (float)w;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            uint8_t* o = px + ((size_t)y * (size_t)w + (size_t)x) * 4;
+            float cx = (float)x + 0.5f, cy = (float)y + 0.5f;
+            float cov = 1.0f;
+            switch (k.kind) {
+                case SHAPE_ROUND: cov = 0.5f - round_square_distance(cx, cy, n, 0, rad); break;
+                case SHAPE_OUTLINE:
+                case SHAPE_FADING: {
+                    float d = round_square_distance(cx, cy, n, 0, rad);
+                    cov = min1(t + d + 0.5f) * min1(0.5f - d);
+                    if (k.kind == SHAPE_FADING) cov *= 1.0f - 0.8f * (float)y / n;
+                    break;
+                }
+                case SHAPE_SHADOW: {
+                    float d = round_square_distance(cx, cy, n, (float)p, rad);
+                    cov = t <= 0 ? 0.5f - d : 0.5f * (float)erfc(d / (0.5f * t * 1.41421356f));
+                    break;
+                }
+                case SHAPE_GLOW: {
+                    float dx = cx - 32.0f, dy = cy - 32.0f;
+                    float s = 1.0f - 2.0f * sqrtf(dx * dx + dy * dy) / 64.0f;
+                    cov = s <= 0 ? 0 : s * s * (3.0f - 2.0f * s);
+                    break;
+                }
+                case SHAPE_TILE: {
+                    float qx = fabsf(cx - (float)w / 2) - ((float)w / 2 - rad);
+                    float qy = fabsf(cy - (float)h / 2) - ((float)h / 2 - rad);
+                    float ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
+                    float inside = qx > qy ? qx : qy;
+                    float d = sqrtf(ox * ox + oy * oy) + (inside > 0 ? 0 : inside) - rad;
+                    float fade = (float)k.p3 / 1000.0f;
+                    float along = fade > 0 ? cy / ((float)h * fade) : 1.0f;
+                    cov = (0.5f - d) * (along >= 1 ? 0 : 1 - along);
+                    if (k.p2) cov = 0.5f - d;  // the tile's solid base
+                    break;
+                }
+                default: break;
+            }
+            put_coverage(o, cov);
+        }
+    }
+    *width = w;
+    *height = h;
+    *corner = c;
+    *pad = p;
+    return px;
+}
+
+// ---- the cache ----------------------------------------------------------------------------------------
+
+static bool same_key(const ShapeKey& a, const ShapeKey& b) {
+    return a.kind == b.kind && a.p1 == b.p1 && a.p2 == b.p2 && a.p3 == b.p3;
+}
+
+ShapeCache* shape_cache(Renderer* r) {
+    if (!r->shapes) {
+        r->shapes = (ShapeCache*)calloc(1, sizeof(ShapeCache));
+        if (!r->shapes) return nullptr;
+    }
+    ShapeCache* c = r->shapes;
+    int page = atlas_glyph_page(r);
+    uint32_t clears = page >= 0 ? r->atlas.pages[page].clears : 0;
+    if (c->page != page + 1 || c->clears != clears) {
+        // The page was emptied: every region on it is gone (shapes made elsewhere are kept too
+        // simply, as the atlas cannot reclaim them; they are few and small).
+        memset(c->entries, 0, sizeof c->entries);
+        c->made = 0;
+        c->page = page + 1;
+        c->clears = clears;
+        c->icons_made = false;
+    }
+    return c;
+}
+
+// On the glyph page when it has room, so a panel and its text are one draw call.
+bool shared_page_alloc(Renderer* r, int width, int height, const uint8_t* pixels, AtlasRegion* out) {
+    int page = atlas_glyph_page(r);
+    if (page >= 0 && atlas_alloc_on_page(r, page, width, height, pixels, out)) return true;
+    return atlas_alloc(r, width, height, pixels, out);
+}
+
+static const ShapeEntry* find_shape(Renderer* r, ShapeKey key) {
+    ShapeCache* c = shape_cache(r);
+    if (!c) return nullptr;
+    uint32_t h = (uint32_t)key.kind * 0x9E3779B1u ^ (uint32_t)key.p1 * 40503u ^ (uint32_t)key.p2 * 0x85EBCA77u ^
+                 (uint32_t)key.p3 * 0xC2B2AE3Du;
+    h &= 0xffffu;
+    for (int i = 0; i < SHAPE_CACHE_SLOTS; i++) {
+        ShapeEntry* e = &c->entries[(h + (uint32_t)i) % SHAPE_CACHE_SLOTS];
+        if (e->made || e->failed) {
+            if (same_key(e->key, key)) return e->failed ? nullptr : e;
+            continue;
+        }
+        e->key = key;
+        int w = 0, hh = 0;
+        uint8_t* px = rasterise_shape(key, &w, &hh, &e->corner, &e->pad);
+        e->made = px && shared_page_alloc(r, w, hh, px, &e->region);
+        e->failed = !e->made;
+        free(px);
+        if (e->made) c->made++;
+        return e->made ? e : nullptr;
+    }
+    return nullptr;
+}
+
+int shape_count(const Renderer* r) { return r->shapes ? r->shapes->made : 0; }
+
+static int tenths(float v) { return (int)lroundf(v * 10.0f); }
+
+// ---- drawing ------------------------------------------------------------------------------------------
+
+static void nine_slice(Renderer* r, const ShapeEntry* s, float x, float y, float w, float h, uint32_t colour) {
+    if (w <= 0 || h <= 0) return;
+    const AtlasRegion& g = s->region;
+    float k = (float)s->corner, n = (float)g.width;
+    float c = k;
+    if (c > w / 2) c = w / 2;
+    if (c > h / 2) c = h / 2;
+    float dx[4] = {x, x + c, x + w - c, x + w};
+    float dy[4] = {y, y + c, y + h - c, y + h};
+    // The middle slice keeps half a texel off the corners so that filtering cannot bleed.
+    float t0[3] = {0, k + 0.5f, n - k}, t1[3] = {k, n - k - 0.5f, n};
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 3; i++)
+            draw_quad_tinted(r, g.page, (float)g.x + t0[i], (float)g.y + t0[j], (float)g.x + t1[i],
+                             (float)g.y + t1[j], dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j], colour);
+}
+
+// A flat colour samples its 3 x 3 texture's centre, so filtering cannot bleed.
+static void flat_corners(Renderer* r, float x, float y, float w, float h, const uint32_t colours[4]) {
+    const ShapeEntry* s = find_shape(r, {SHAPE_FLAT, 0, 0, 0});
+    if (!s) return;
+    float u = (float)s->region.x + 1.5f, v = (float)s->region.y + 1.5f;
+    draw_quad_corners(r, s->region.page, u, v, u, v, x, y, w, h, colours);
+}
+
+static bool invisible(uint32_t colour) { return (colour >> 24) == 0; }
+
+void fill_rect(Renderer* r, float x, float y, float w, float h, uint32_t colour) {
+    if (w <= 0 || h <= 0 || invisible(colour)) return;
+    const uint32_t c[4] = {colour, colour, colour, colour};
+    flat_corners(r, x, y, w, h, c);
+}
+
+void fill_round_rect(Renderer* r, float x, float y, float w, float h, float radius, uint32_t colour) {
+    if (radius < 0.5f) {
+        fill_rect(r, x, y, w, h, colour);
+        return;
+    }
+    if (w <= 0 || h <= 0 || invisible(colour)) return;
+    if (const ShapeEntry* s = find_shape(r, {SHAPE_ROUND, tenths(radius), 0, 0})) nine_slice(r, s, x, y, w, h, colour);
+}
+
+void stroke_round_rect(Renderer* r, float x, float y, float w, float h, float radius, float thickness,
+                       uint32_t colour) {
+    if (w <= 0 || h <= 0 || invisible(colour)) return;
+    if (const ShapeEntry* s = find_shape(r, {SHAPE_OUTLINE, tenths(radius), tenths(thickness), 0}))
+        nine_slice(r, s, x, y, w, h, colour);
+}
+
+void stroke_fading(Renderer* r, float x, float y, float w, float h, float radius, uint32_t colour) {
+    if (w <= 0 || h <= 0 || invisible(colour)) return;
+    if (const ShapeEntry* s = find_shape(r, {SHAPE_FADING, tenths(radius), 0, 0})) nine_slice(r, s, x, y, w, h, colour);
+}
+
+void draw_shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour) {
+    if (w <= 0 || h <= 0 || invisible(colour)) return;
+    if (const ShapeEntry* s = find_shape(r, {SHAPE_SHADOW, tenths(radius), tenths(blur), 0})) {
+        float p = (float)s->pad;
+        nine_slice(r, s, x - p, y - p, w + 2 * p, h + 2 * p, colour);
+    }
+}
+
+void fill_gradient_v(Renderer* r, float x, float y, float w, float h, uint32_t top, uint32_t bottom) {
+    if (w <= 0 || h <= 0 || (invisible(top) && invisible(bottom))) return;
+    const uint32_t c[4] = {top, top, bottom, bottom};
+    flat_corners(r, x, y, w, h, c);
+}
+
+static uint32_t mix_channels(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        float x = (float)((a >> s) & 0xff), y = (float)((b >> s) & 0xff);
+        out |= (uint32_t)(x + (y - x) * t + 0.5f) << s;
+    }
+    return out;
+}
+
+void fill_gradient_h_span(Renderer* r, float x, float y, float w, float h, uint32_t left, uint32_t right, float t0,
+                          float t1) {
+    if (w <= 0 || h <= 0 || (invisible(left) && invisible(right))) return;
+    uint32_t a = mix_channels(left, right, t0), b = mix_channels(left, right, t1);
+    const uint32_t c[4] = {a, b, a, b};
+    flat_corners(r, x, y, w, h, c);
+}
+
+void fill_gradient_h(Renderer* r, float x, float y, float w, float h, uint32_t left, uint32_t right) {
+    fill_gradient_h_span(r, x, y, w, h, left, right, 0, 1);
+}
+
+void draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour) {
+    if (w <= 0 || h <= 0 || invisible(colour)) return;
+    const ShapeEntry* s = find_shape(r, {SHAPE_GLOW, 0, 0, 0});
+    if (!s) return;
+    const AtlasRegion& g = s->region;
+    draw_quad_tinted(r, g.page, (float)g.x, (float)g.y, (float)(g.x + g.width), (float)(g.y + g.height), x, y, w, h,
+                     colour);
+}
+
+void fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,
+               float fade) {
+    if (w <= 0 || h <= 0) return;
+    int rk = tenths(radius), fk = (int)lroundf(fade * 1000.0f);
+    const ShapeEntry* base = find_shape(r, {SHAPE_TILE, rk, 1, fk});
+    const ShapeEntry* over = find_shape(r, {SHAPE_TILE, rk, 0, fk});
+    if (!base || !over) return;
+    const AtlasRegion& b = base->region;
+    draw_quad_tinted(r, b.page, (float)b.x, (float)b.y, (float)(b.x + b.width), (float)(b.y + b.height), x, y, w, h,
+                     bottom);
+    const AtlasRegion& o = over->region;
+    draw_quad_tinted(r, o.page, (float)o.x, (float)o.y, (float)(o.x + o.width), (float)(o.y + o.height), x, y, w, h,
+                     top);
+}

@@ -1,0 +1,53 @@
+// Drawn shapes: flat and rounded panels, outlines, soft shadows, gradients and glows, each
+// rasterised once per geometry as white coverage into the atlas and drawn by nine slices, tinted
+// with the colour per vertex. Coordinates are canvas units; every primitive takes the renderer's
+// opacity and transform. The atlas and the batch belong to renderer.h.
+#pragma once
+
+#include <stdint.h>
+
+struct Renderer;
+
+enum ShapeKind {
+    SHAPE_FLAT = 1,
+    SHAPE_ROUND = 2,
+    SHAPE_OUTLINE = 3,
+    SHAPE_SHADOW = 4,
+    SHAPE_GLOW = 6,
+    SHAPE_FADING = 7,
+    SHAPE_TILE = 9,  // a cover-shaped rounded tile fading from its top edge
+};
+
+enum { SHAPE_CACHE_SLOTS = 4096 };
+
+// Geometry only: lengths in tenths (a radius of 12.5 is 125). Colours are not part of a shape,
+// so a fade or a new colour never makes a new texture.
+struct ShapeKey {
+    int kind, p1, p2, p3;
+};
+
+void fill_rect(Renderer* r, float x, float y, float w, float h, uint32_t colour);
+// Kind 1 when the radius is below 0.5; corners shrink to half the smaller side.
+void fill_round_rect(Renderer* r, float x, float y, float w, float h, float radius, uint32_t colour);
+void stroke_round_rect(Renderer* r, float x, float y, float w, float h, float radius, float thickness,
+                       uint32_t colour);
+// A soft shadow around the rectangle, reaching ceil(1.5 x blur) beyond it.
+void draw_shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour);
+void fill_gradient_v(Renderer* r, float x, float y, float w, float h, uint32_t top, uint32_t bottom);
+void fill_gradient_h(Renderer* r, float x, float y, float w, float h, uint32_t left, uint32_t right);
+// The stretch t0..t1 (0 to 1; t0 > t1 runs backwards) of a left-to-right gradient over the rectangle.
+void fill_gradient_h_span(Renderer* r, float x, float y, float w, float h, uint32_t left, uint32_t right,
+                          float t0, float t1);
+// A round soft glow stretched over the rectangle (an ellipse when it is not square).
+void draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour);
+// A rounded outline 1.5 thick that fades toward its bottom.
+void stroke_fading(Renderer* r, float x, float y, float w, float h, float radius, uint32_t colour);
+// A tile of `bottom` with `top` laid over it, fading out from the top edge to `fade` of the height.
+void fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,
+               float fade);
+
+// Shapes made so far for this renderer (the bench prints it) and the ones that did not fit.
+int shape_count(const Renderer* r);
+// The coverage texture of a kind (a test reads it): its size and the corner size k for nine slices.
+// Returns malloc'd RGBA, premultiplied white; null when out of memory.
+uint8_t* rasterise_shape(ShapeKey key, int* width, int* height, int* corner, int* pad);
