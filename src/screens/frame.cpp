@@ -30,6 +30,9 @@ struct Screen {
 static const Screen SCREENS[] = {
     {home_open, home_input, home_draw},
     {shelves_screen_is_open, shelves_screen_input, shelves_screen_draw},
+    {search_is_open, search_input, search_draw},
+    {browser_is_open, browser_input, browser_draw},
+    {text_entry_is_open, text_entry_input, text_entry_draw},
 };
 enum { SCREEN_COUNT = sizeof SCREENS / sizeof SCREENS[0] };
 
@@ -71,7 +74,7 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     }
     if (in->right_click) in->back = 1;
     if (in->wheel) {
-        bool vertical = ss->open;
+        bool vertical = ss->open || app->search.open || app->browser.open || app->text_entry.open;
         if (vertical) {
             if (in->wheel < 0) in->up = 1; else in->down = 1;
         } else {
@@ -81,6 +84,11 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     if (!(in->pointer_moved || in->click)) return;
     const HitRegion* hit = hit_list_find(&h->hits, in->pointer_x, in->pointer_y);
     if (!hit) return;
+    // The list screens over the home screen take their own regions.
+    if (text_entry_pointer(app, hit->action, hit->value, in->click, now) ||
+        browser_pointer(app, hit->action, hit->value, in->click, now) ||
+        search_pointer(app, hit->action, hit->value, in->click, now))
+        return;
     if (hit->action == HIT_SHELVES_ROW && ss->open) {
         if (ss->selection != hit->value) {
             ss->selection = hit->value;
@@ -200,6 +208,7 @@ bool frame_start_library(FrameState* f) {
 
 void frame_stop_library(FrameState* f) {
     library_shutdown(f);
+    browser_free(f);
     shelves_free(&f->shelves);
 }
 
@@ -229,9 +238,11 @@ void frame_take_library(FrameState* f) {
     Library* lib = &f->library;
     if (!replaced) {
         if (lib->count > 0) build_shelves(f, "", "", false);
+        if (f->search.open) search_refresh(f, true);
         return;
     }
     build_shelves(f, h->focus_store, h->focus_id, true);
+    if (f->search.open) search_refresh(f, true);
     if (!h->launch_id[0]) return;
     f->launch.launch_game = -1;
     for (int i = 0; i < lib->count; i++)

@@ -11,8 +11,11 @@
 #include "input/options.h"
 #include "library/model.h"
 #include "play/launch.h"
+#include "screens/browser.h"
 #include "screens/home.h"
+#include "screens/search.h"
 #include "screens/shelves.h"
+#include "screens/text_entry.h"
 
 struct InputFrame;
 struct Renderer;
@@ -44,6 +47,9 @@ struct FrameState : Model {
     ShelfState shelves;         // screens/shelves: the shelves made from the games
     HomeState home;             // screens/home: focus, animations, pointer regions, the Shelves screen
     HeldPlaces held;
+    SearchState search;         // screens/search: the search and its on-screen keyboard
+    BrowserState browser;       // screens/browser: the file browser
+    TextEntryState text_entry;  // screens/text_entry: one line of text for a caller
     UpdateCheck update;         // core/pc: the newer version, once the update check found one
 };
 

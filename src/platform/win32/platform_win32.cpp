@@ -509,3 +509,23 @@ uint32_t fixed_drives(uint32_t* os_error) {
     }
     return fixed;
 }
+
+uint32_t browsable_drives(uint32_t* os_error) {
+    // No error dialog for an empty card reader or disc drive while its type is asked.
+    UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    DWORD mask = GetLogicalDrives();
+    if (mask == 0) {
+        if (os_error) *os_error = GetLastError();
+        SetErrorMode(old_mode);
+        return 0;
+    }
+    uint32_t drives = 0;
+    for (int i = 0; i < 26; i++) {
+        if (!(mask & (1u << i))) continue;
+        char root[4] = {(char)('A' + i), ':', '\\', 0};
+        UINT type = GetDriveTypeA(root);
+        if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE) drives |= 1u << i;
+    }
+    SetErrorMode(old_mode);
+    return drives;
+}
