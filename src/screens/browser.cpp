@@ -50,6 +50,17 @@ static const ModeTexts MODE_TEXTS[4] = {
 
 static HomeLogo g_logo;
 
+// Bench runs log each listing shown, so that scripted presses can be checked from the log.
+static void log_place(const FrameState* app) {
+    if (!app->options.bench) return;
+    const FileBrowser* b = &app->browser.list;
+    char first[4 * 8] = "";
+    Appender a = appender(first, sizeof first);
+    for (int i = 0; i < b->entry_count && i < 6 && !b->path[0]; i++) append_format(&a, "%s ", b->entries[i].entry_name);
+    log_line("browser: at \"%s\", %d listed, %d more%s%s%s", b->path[0] ? b->path : "This PC", b->entry_count, b->more,
+             b->cannot_open ? ", can't be opened" : "", first[0] ? ": " : "", first);
+}
+
 static const ModeTexts* texts(const FileBrowser* b) {
     return &MODE_TEXTS[b->mode >= 0 && b->mode < 4 ? b->mode : 0];
 }
@@ -78,7 +89,8 @@ void browser_open(FrameState* app, const BrowserRequest* req, double now) {
     s->open = true;
     s->opened_at = now;
     s->box_y = -1;
-    log_line("browser: opened (mode %d) at \"%s\"", mode, s->list.path[0] ? s->list.path : "This PC");
+    log_line("browser: opened (mode %d)", mode);
+    log_place(app);
 }
 
 void browser_close(FrameState* app, double now) {
@@ -168,6 +180,7 @@ static void confirm_selected(FrameState* app, double now) {
     if (b->selected < 0 || b->selected >= b->entry_count) return;
     if (b->entries[b->selected].is_folder) {
         if (browser_open_selected(b)) {
+            log_place(app);
             app->home.notice_at = -9;
             app->browser.box_y = -1;
             play_sound_if_on(app->settings.sounds, SOUND_SELECT);
@@ -210,8 +223,12 @@ void browser_input(FrameState* app, const InputFrame* in, double now) {
     }
     if (in->back) {
         app->home.notice_at = -9;
-        if (!browser_up(b)) browser_close(app, now);
-        else s->box_y = -1;
+        if (!browser_up(b)) {
+            browser_close(app, now);
+        } else {
+            s->box_y = -1;
+            log_place(app);
+        }
         play_sound_if_on(app->settings.sounds, SOUND_BACK);
         return;
     }

@@ -28,15 +28,16 @@ void text_entry_open(FrameState* app, const TextEntryRequest* req, double now) {
     TextEntryState* t = &app->text_entry;
     t->open = true;
     t->opened_at = now;
-    t->kind = req->kind;
+    int kind = req->kind;
+    if (kind == TEXT_ENTRY_PLAIN) kind = req->byte_limit > KEYBOARD_DEFAULT_CAPACITY ? TEXT_ENTRY_LAUNCH_OPTIONS : TEXT_ENTRY_RENAME;
+    t->kind = kind;
     snprintf(t->title, sizeof t->title, "%s", req->title ? req->title : "");
     snprintf(t->help, sizeof t->help, "%s", req->help ? req->help : "");
     t->done = req->done;
     t->ctx = req->ctx;
     int limit = req->byte_limit;
-    if (req->kind == TEXT_ENTRY_RENAME && (limit <= 0 || limit > KEYBOARD_DEFAULT_CAPACITY))
-        limit = KEYBOARD_DEFAULT_CAPACITY;
-    keyboard_reset(&t->keyboard, req->kind != TEXT_ENTRY_RENAME, limit);
+    if (kind == TEXT_ENTRY_RENAME && (limit <= 0 || limit > KEYBOARD_DEFAULT_CAPACITY)) limit = KEYBOARD_DEFAULT_CAPACITY;
+    keyboard_reset(&t->keyboard, kind != TEXT_ENTRY_RENAME, limit);
     keyboard_type_text(&t->keyboard, req->initial ? req->initial : "");
     play_sound_if_on(app->settings.sounds, SOUND_SELECT);
 }

@@ -9,17 +9,19 @@ struct FrameClock;
 struct FrameState;
 struct InputFrame;
 
-enum TextEntryKind { TEXT_ENTRY_RENAME = 0, TEXT_ENTRY_EMULATOR_NAME, TEXT_ENTRY_LAUNCH_OPTIONS };
+// PLAIN takes its look from the limit: above 64 bytes the extended layout and a field that shows
+// the text's end, as for an emulator's entries; otherwise as a rename.
+enum TextEntryKind { TEXT_ENTRY_PLAIN = 0, TEXT_ENTRY_RENAME, TEXT_ENTRY_EMULATOR_NAME, TEXT_ENTRY_LAUNCH_OPTIONS };
 
 struct TextEntryRequest {
-    int kind;              // TextEntryKind: its layout, field and help
     const char* title;     // "Rename", "Name", "Launch options"
-    const char* help;      // the line under the title; null for none
     const char* initial;   // the text it starts with (cut at a character boundary to fit)
     int byte_limit;        // bytes with the terminator: 64 for names, up to 400; 0 means 64
     // Called once on save with the text; the screen is closed by then. null: nothing saved.
     void (*done)(FrameState* app, const char* text, void* ctx);
     void* ctx;
+    int kind;              // TextEntryKind
+    const char* help;      // the line under the title; null for none
 };
 
 struct TextEntryState {

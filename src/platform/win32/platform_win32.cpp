@@ -51,7 +51,8 @@ FileText read_whole_file(const char* path) {
 }
 
 int list_folder(const char* folder, FolderVisitor visit, void* context) {
-    char pattern[MAX_PATH + 8];
+    // Sized in bytes for UTF-8: the OS's own limit counts characters, and it says when it is passed.
+    char pattern[MAX_PATH * 3 + 8];
     if (snprintf(pattern, sizeof pattern, "%s/*", folder) >= (int)sizeof pattern) return -1;
     WIN32_FIND_DATAA fd;
     // No short names to make and a larger fetch per call: both cost per entry in big folders.
@@ -74,7 +75,8 @@ int list_folder(const char* folder, FolderVisitor visit, void* context) {
 }
 
 int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* context) {
-    char pattern[MAX_PATH + 8];
+    // Sized in bytes for UTF-8: the OS's own limit counts characters, and it says when it is passed.
+    char pattern[MAX_PATH * 3 + 8];
     if (snprintf(pattern, sizeof pattern, "%s/*", folder) >= (int)sizeof pattern) return -1;
     WIN32_FIND_DATAA fd;
     // The basic level skips the short 8.3 names, and large fetches cut the trips to the driver.
