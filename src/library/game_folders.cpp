@@ -33,7 +33,7 @@ static int drive_roots(char (*roots)[4]) {
         for (const char* p = letters; *p; p++)
             if ((*p | 32) >= 'a' && (*p | 32) <= 'z') drives |= 1u << ((*p | 32) - 'a');
     } else {
-        drives = game_drives(&error);
+        drives = browsable_drives(&error);
         if (!drives && error) log_line("find folders: the drives could not be listed (%u)", error);
     }
     int n = 0;

@@ -35,7 +35,10 @@ static const Screen SCREENS[] = {
     {home_open, home_input, home_draw},
     {shelves_screen_is_open, shelves_screen_input, shelves_screen_draw},
     {menu_is_open, menu_input, menu_draw},
+    {search_is_open, search_input, search_draw},
     {settings_is_open, settings_input, settings_draw},
+    {browser_is_open, browser_input, browser_draw},
+    {text_entry_is_open, text_entry_input, text_entry_draw},
 };
 enum { SCREEN_COUNT = sizeof SCREENS / sizeof SCREENS[0] };
 
@@ -49,8 +52,9 @@ static void draw_screens(FrameState* app, const FrameClock* clock) {
     if (!app->renderer) return;
     for (int i = 0; i < SCREEN_COUNT; i++)
         if (!SCREENS[i].draw(app, clock)) return;
-    // The settings cover the top notice and show it at their bottom themselves.
-    if (!settings_is_open(app)) notices_draw(app, clock->now);
+    // The settings and the file browser cover the top notice and show it at their bottom.
+    if (browser_is_open(app)) notices_draw_bottom(app, clock->now);
+    else if (!settings_is_open(app)) notices_draw(app, clock->now);
     dim_draw(app, clock);
 }
 
@@ -79,7 +83,8 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     }
     if (in->right_click) in->back = 1;
     if (in->wheel) {
-        bool vertical = (ss->open || settings_is_open(app)) && !menu_is_open(app);
+        bool vertical = (ss->open || settings_is_open(app) || app->search.open || app->browser.open ||
+                         app->text_entry.open) && !menu_is_open(app);
         if (vertical) {
             if (in->wheel < 0) in->up = 1; else in->down = 1;
         } else {
@@ -89,6 +94,11 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     if (!(in->pointer_moved || in->click)) return;
     const HitRegion* hit = hit_list_find(&h->hits, in->pointer_x, in->pointer_y);
     if (!hit) return;
+    // The list screens over the home screen take their own regions.
+    if (text_entry_pointer(app, hit->action, hit->value, in->click, now) ||
+        browser_pointer(app, hit->action, hit->value, in->click, now) ||
+        search_pointer(app, hit->action, hit->value, in->click, now))
+        return;
     // A list's row under the pointer is selected; a click on the selected one chooses it.
     if (hit->action == HIT_MENU_TILE && menu_is_open(app)) {
         if (menu_point_at(app, hit->value, now) && in->click) in->confirm = 1;
@@ -250,6 +260,7 @@ bool frame_start_library(FrameState* f) {
 
 void frame_stop_library(FrameState* f) {
     library_shutdown(f);
+    browser_free(f);
     shelves_free(&f->shelves);
 }
 
@@ -280,9 +291,11 @@ void frame_take_library(FrameState* f) {
     Library* lib = &f->library;
     if (!replaced) {
         if (lib->count > 0) build_shelves(f, "", "", false);
+        if (f->search.open) search_refresh(f, true);
         return;
     }
     build_shelves(f, h->focus_store, h->focus_id, true);
+    if (f->search.open) search_refresh(f, true);
     if (!h->launch_id[0]) return;
     f->launch.launch_game = -1;
     for (int i = 0; i < lib->count; i++)

@@ -96,7 +96,7 @@ bool home_open(const FrameState*) { return true; }
 
 // ---- input ----------------------------------------------------------------------------------------
 
-static void start_focused(FrameState* app, int game, double now) {
+void home_start_game(FrameState* app, int game, double now) {
     app->home.play_pressed_at = now;
     LaunchRect spot = {0, 0, 0, 0};
     const LaunchRect* from = nullptr;
@@ -119,9 +119,11 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     if (home_launch_showing(app, now)) return;
     bool games = app->library.count > 0;
 
-    if (in->confirm && !games) {
-        // The file browser to add a folder comes with the settings; until then this does nothing.
-        if (!app->scan.scanning) return;
+    if (in->confirm && !games && !app->scan.scanning) {
+        BrowserRequest request = {BROWSE_GAME_FOLDER, nullptr, nullptr, nullptr, nullptr};
+        browser_open(app, &request, now);
+        play_sound_if_on(app->settings.sounds, SOUND_SELECT);
+        return;
     }
 
     bool typed = false;
@@ -133,7 +135,7 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     } else if (in->menu) {
         menu_open(app, now);
     } else if (in->view || typed) {
-        // Search comes with its own screen.
+        search_open_typed(app, typed ? in->typed : "", now);
     } else if (in->button_y && focus_game >= 0) {
         // The game page comes with its own screen.
     } else if (in->button_x && focus_game >= 0) {
@@ -174,7 +176,7 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     if (in->confirm) {
         Shelf* cur = home_current_shelf(app);
         if (cur && cur->item_count > 0 && cur->focus >= 0 && cur->focus < cur->item_count)
-            start_focused(app, cur->items[cur->focus], now);
+            home_start_game(app, cur->items[cur->focus], now);
     }
 }
 

@@ -118,3 +118,5 @@ bool home_launch_showing(const FrameState* app, double now);  // the launch mess
 Shelf* home_current_shelf(FrameState* app);                   // null when there is none
 const Game* home_game_at(const FrameState* app, int index);   // null out of range
 void home_go_to(FrameState* app, int shelf, double now);      // another shelf, from its start
+// Starts a game with the launch message, from its cover when it is the focused one.
+void home_start_game(FrameState* app, int game, double now);

@@ -11,19 +11,19 @@
 #include "core/pc.h"
 #include "core/sound.h"
 #include "draw/font.h"
+#include "draw/icons.h"
 #include "draw/renderer.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "screens/frame.h"
 #include "screens/home.h"
 #include "screens/notices.h"
+#include "screens/search.h"
 #include "screens/settings_screen.h"
 #include "screens/shelves.h"
 #include "screens/theme.h"
-#include "screens/ui_shapes.h"
+#include "draw/shapes.h"
 #include "screens/widgets.h"
-
-void (*menu_search_hook)(FrameState* app, double now) = nullptr;
 
 // ---- the items ------------------------------------------------------------------------------------
 
@@ -158,8 +158,7 @@ static void surprise(FrameState* app, double now) {
 static void run_item(FrameState* app, int item, double now) {
     switch (item) {
         case MENU_SEARCH:
-            if (menu_search_hook) menu_search_hook(app, now);
-            else log_line("search: no search screen in this build");
+            search_open(app, now);
             break;
         case MENU_SURPRISE: surprise(app, now); break;
         case MENU_SETTINGS: settings_open(app, now); break;
@@ -220,16 +219,9 @@ float menu_opening(const FrameState* app, double now) {
 static float tile_x(int i) { return 456.0f + 140.0f * (float)i + (i >= 3 ? 64.0f : 0.0f); }
 static const float TILE_Y = 764, TILE = 104;
 
-// The tile's picture: the icon when the program has its icons, else the item's initial.
-void (*menu_icon_hook)(FrameState* app, int item, float x, float y, float size, float alpha) = nullptr;
-
-static void draw_tile_picture(FrameState* app, int i, float x, float y, float a) {
-    if (menu_icon_hook) {
-        menu_icon_hook(app, i, x + 22, y + 22, 60, a);
-        return;
-    }
-    char initial[2] = {ITEMS[i].name[0], 0};
-    draw_text_centred(screen_font(app, FONT_BOLD), 44, x + TILE / 2, y + 24, COLOUR_STRONG, initial);
+// The tile's icon, 60 px, 22 px inside it (centred in the 104 px tile).
+static void draw_tile_picture(FrameState* app, int i, float x, float y) {
+    draw_icon(app->renderer, ICON_SEARCH + i, x + 22, y + 22, 60);
 }
 
 bool menu_draw(FrameState* app, const FrameClock* clock) {
@@ -240,9 +232,9 @@ bool menu_draw(FrameState* app, const FrameClock* clock) {
     Renderer* r = app->renderer;
     if (m->open) app->home.hits.count = 0;  // nothing under it can be clicked
     set_screen_opacity(r, a);
-    ui_fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, 0xa00d0705u);
-    ui_fill_gradient_v(r, 0, 220, CANVAS_W, 330, 0x000d0705u, 0xf60d0705u);
-    ui_fill_rect(r, 0, 550, CANVAS_W, CANVAS_H - 550, 0xf60d0705u);
+    fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, 0xa00d0705u);
+    fill_gradient_v(r, 0, 220, CANVAS_W, 330, 0x000d0705u, 0xf60d0705u);
+    fill_rect(r, 0, 550, CANVAS_W, CANVAS_H - 550, 0xf60d0705u);
 
     float target = tile_x(m->item);
     if (!m->box_valid) {
@@ -250,23 +242,23 @@ bool menu_draw(FrameState* app, const FrameClock* clock) {
         m->box_valid = true;
     }
     m->box_x += (target - m->box_x) * ease_factor(18, clock->dt);
-    ui_draw_glow(r, m->box_x + TILE / 2 - 112, TILE_Y + TILE / 2 - 112, 224, 224, 0x2cffffffu);
+    draw_glow(r, m->box_x + TILE / 2 - 112, TILE_Y + TILE / 2 - 112, 224, 224, 0x2cffffffu);
 
-    ui_fill_rect(r, 889, 788, 2, 56, 0x2effffffu);
+    fill_rect(r, 889, 788, 2, 56, 0x2effffffu);
     for (int i = 0; i < MENU_ITEMS; i++) {
         double t = (now - m->opened_at - 0.028 * i) / 0.32;
         float rise = m->open ? ease_out_cubic(t) : 1.0f;
         float x = tile_x(i), y = TILE_Y + 46 * (1 - rise);
         set_opacity(r, rise);
-        ui_fill_round_rect(r, x, y, TILE, TILE, 26, 0x16ffffffu);
+        fill_round_rect(r, x, y, TILE, TILE, 26, 0x16ffffffu);
         float near = 1.0f - fabsf(x - m->box_x) / 140.0f;
-        if (near > 0) ui_fill_round_rect(r, x, y, TILE, TILE, 26, colour_alpha(0x32ffffffu, near));
-        ui_stroke_round_rect(r, x, y, TILE, TILE, 26, 1.5f, 0x6effffffu);
-        draw_tile_picture(app, i, x, y, rise);
+        if (near > 0) fill_round_rect(r, x, y, TILE, TILE, 26, colour_alpha(0x32ffffffu, near));
+        stroke_round_rect(r, x, y, TILE, TILE, 26, 1.5f, 0x6effffffu);
+        draw_tile_picture(app, i, x, y);
         set_opacity(r, 1);
         hit_list_add(&app->home.hits, x, TILE_Y, TILE, TILE, HIT_MENU_TILE, i);
     }
-    ui_stroke_round_rect(r, m->box_x - 7, TILE_Y - 7, 118, 118, 59, 3, 0xebffffffu);
+    stroke_round_rect(r, m->box_x - 7, TILE_Y - 7, 118, 118, 59, 3, 0xebffffffu);
 
     // The name slides in from the side the selection came from.
     float slide = 1.0f - ease_out_cubic((now - m->moved_at) / 0.2);

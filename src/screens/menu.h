@@ -69,7 +69,3 @@ float menu_opening(const FrameState* app, double now);
 // Selects a tile under the pointer (with the sound "move"); true when it was already selected.
 bool menu_point_at(FrameState* app, int item, double now);
 
-// Draws item's icon 60 px square at (x, y); set when the program has its icons (else the initial).
-extern void (*menu_icon_hook)(FrameState* app, int item, float x, float y, float size, float alpha);
-// Opens search with no text; set when the search screen is part of the program.
-extern void (*menu_search_hook)(FrameState* app, double now);

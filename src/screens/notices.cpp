@@ -15,7 +15,7 @@
 #include "screens/frame.h"
 #include "screens/home_nav.h"
 #include "screens/theme.h"
-#include "screens/ui_shapes.h"
+#include "draw/shapes.h"
 #include "screens/widgets.h"
 
 static const double NOTICE_SLIDE_IN = 0.25;
@@ -131,7 +131,7 @@ void dim_draw(FrameState* app, const FrameClock* clock) {
     if (level <= 0.004f) return;
     Renderer* r = app->renderer;
     set_opacity(r, 0.92f * level);
-    ui_fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, 0xff000000u);
+    fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, 0xff000000u);
     const char* text = clock->clock_text ? clock->clock_text : "";
     Font* semi = screen_font(app, FONT_SEMIBOLD);
     float x, y;

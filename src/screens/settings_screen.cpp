@@ -19,16 +19,16 @@
 #include "library/scan.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "screens/browser.h"
 #include "screens/frame.h"
 #include "screens/home.h"
 #include "screens/notices.h"
 #include "screens/shelves.h"
 #include "screens/theme.h"
-#include "screens/ui_shapes.h"
+#include "draw/shapes.h"
 #include "screens/widgets.h"
 #include "state/marks.h"
 
-void (*settings_browser_hook)(FrameState* app, bool for_game, double now) = nullptr;
 void (*settings_emulators_hook)(FrameState* app, double now) = nullptr;
 
 static const float ROW_STEP_Y = 78, ROWS_TOP = 220;
@@ -190,7 +190,7 @@ void settings_action(FrameState* app, SettingsRow row, double now) {
     SettingsScreen* ss = &app->settings_screen;
     bool sounds = s->sounds;
     // A change by hand since the last read is taken in, so this save doesn't undo it.
-    if (row.kind <= ROW_FIND_FOLDERS || row.kind == ROW_FOLDER || row.kind == ROW_GAME)
+    if (row.kind != ROW_LOOK_AGAIN && row.kind != ROW_HIDDEN)
         settings_take_outside_changes(app);
     switch (row.kind) {
         case ROW_SOUNDS:
@@ -235,8 +235,11 @@ void settings_action(FrameState* app, SettingsRow row, double now) {
         case ROW_ADD_FOLDER:
         case ROW_ADD_GAME:
             play_sound_if_on(sounds, SOUND_SELECT);
-            if (settings_browser_hook) settings_browser_hook(app, row.kind == ROW_ADD_GAME, now);
-            else log_line("file browser: not in this build");
+            {
+                BrowserRequest request = {row.kind == ROW_ADD_GAME ? BROWSE_ONE_GAME : BROWSE_GAME_FOLDER, nullptr,
+                                          nullptr, nullptr, nullptr};
+                browser_open(app, &request, now);
+            }
             return;
         case ROW_FOLDER:
         case ROW_GAME: {
@@ -432,7 +435,7 @@ bool settings_draw(FrameState* app, const FrameClock* clock) {
     Renderer* r = app->renderer;
     if (ss->open) app->home.hits.count = 0;
     set_screen_opacity(r, a);
-    ui_fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, COLOUR_BACKGROUND);
+    fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, COLOUR_BACKGROUND);
     Transform saved = get_transform(r);
     float lift = 24 * (1 - a);
     if (lift > 0.01f) push_zoom(r, 1.0f, 960, 540, 0, lift);
@@ -466,8 +469,8 @@ bool settings_draw(FrameState* app, const FrameClock* clock) {
         ss->box_valid = true;
     }
     ss->box_y += (target - ss->box_y) * ease_factor(22, clock->dt);
-    ui_fill_round_rect(r, 76, ss->box_y, 1120, 70, 18, 0x1affffffu);
-    ui_stroke_round_rect(r, 72, ss->box_y - 4, 1128, 78, 22, 3, COLOUR_ACCENT);
+    fill_round_rect(r, 76, ss->box_y, 1120, 70, 18, 0x1affffffu);
+    stroke_round_rect(r, 72, ss->box_y - 4, 1128, 78, 22, 3, COLOUR_ACCENT);
 
     for (int i = first; i < n && i < first + SETTINGS_ROWS_SHOWN; i++) {
         float y = ROWS_TOP + ROW_STEP_Y * (float)(i - first);
@@ -480,12 +483,12 @@ bool settings_draw(FrameState* app, const FrameClock* clock) {
         if (on >= 0) {
             float sx = 1100, sy = y + 15;
             if (on) {
-                ui_fill_round_rect(r, sx, sy, 76, 40, 20, COLOUR_ACCENT);
-                ui_fill_round_rect(r, sx + 40, sy + 4, 32, 32, 16, COLOUR_BACKGROUND);
+                fill_round_rect(r, sx, sy, 76, 40, 20, COLOUR_ACCENT);
+                fill_round_rect(r, sx + 40, sy + 4, 32, 32, 16, COLOUR_BACKGROUND);
             } else {
-                ui_fill_round_rect(r, sx, sy, 76, 40, 20, 0x16ffffffu);
-                ui_stroke_round_rect(r, sx, sy, 76, 40, 20, 1.5f, 0x3cffffffu);
-                ui_fill_round_rect(r, sx + 4, sy + 4, 32, 32, 16, COLOUR_STRONG);
+                fill_round_rect(r, sx, sy, 76, 40, 20, 0x16ffffffu);
+                stroke_round_rect(r, sx, sy, 76, 40, 20, 1.5f, 0x3cffffffu);
+                fill_round_rect(r, sx + 4, sy + 4, 32, 32, 16, COLOUR_STRONG);
             }
         } else {
             draw_text_right(semi, 22, 1176, y + 22, selected ? COLOUR_ACCENT : COLOUR_MUTED, right);

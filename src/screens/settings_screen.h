@@ -79,8 +79,5 @@ bool settings_take_outside_changes(FrameState* app);
 // Remembers settings.txt as it is now (after start-up's reading or a save).
 void settings_note_file(FrameState* app);
 
-// The file browser for "Add folders of games" (for_game false) or "Add one game (.exe)"; set
-// when the browser is part of the program.
-extern void (*settings_browser_hook)(FrameState* app, bool for_game, double now);
 // The emulator screens; set when they are part of the program.
 extern void (*settings_emulators_hook)(FrameState* app, double now);

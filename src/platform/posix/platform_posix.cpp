@@ -421,7 +421,7 @@ uint32_t fixed_drives(uint32_t* os_error) {
     return 0;
 }
 
-uint32_t game_drives(uint32_t* os_error) {
+uint32_t browsable_drives(uint32_t* os_error) {
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;
     return 0;
 }
