@@ -5,6 +5,7 @@
 # SOFA_DIM_AFTER and the first press only wakes it; "Surprise me" lands on another game.
 # Screenshots of each screen stay in $SOFA_TEST_OUT/menu_settings.
 source "$(dirname "$0")/lib.sh"
+export SOFA_OFFLINE=1  # no update check: nothing leaves the machine
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 run_value() { wine reg query "$run_key" /v Sofabay 2>/dev/null </dev/null | tr -d '\r' | grep -E '^\s+Sofabay\s' || true; }
 
@@ -36,8 +37,8 @@ use_fixture_steam
 app=$(fresh_dist settings)
 # Menu, right twice to Settings, choose; sounds off; down, Start with Windows on; down to the
 # folders' rows; back out.
-run_with_shots "$app" "2.7:menu 4.6:settings 6.4:settings-switched 7.6:settings-lower" \
-  --bench 9 --press 2S,2.9R,3.3R,3.8A,4.9A,5.4D,5.8A,6.6D,6.8D,7.0D,7.2D,8.2B
+run_with_shots "$app" "3.2:menu 6.8:settings 10.8:settings-switched 15.2:settings-lower" \
+  --bench 17 --press 2S,3.2R,4.4R,5.6A,7.4A,8.6D,9.8A,11D,12.2D,13.4D,14.6D,16B
 [[ $RUN_STATUS == 0 ]] || fail "the settings run ended with $RUN_STATUS"
 log="$app/launcher.log"
 expect_line "$log" '^setting: sounds off$'
@@ -50,7 +51,7 @@ value=$(run_value)
 [[ $value =~ REG_SZ[[:space:]]+\"[A-Z]:\\.*\\sofabay\.exe\"$ ]] || fail "the Run value is not the launcher's quoted path: '$value'"
 
 # The second start reads them back; sounds on and Start with Windows off again.
-run_launcher "$app" --bench 6 --press 2S,2.4R,2.8R,3.2A,4.0A,4.4D,4.8A
+run_launcher "$app" --bench 11 --press 2S,3.2R,4.4R,5.6A,6.8A,8D,9.2A
 log="$app/launcher.log"
 expect_line "$log" '^setting: sounds on$'
 expect_line "$log" '^setting: start with Windows off$'
@@ -60,8 +61,8 @@ grep -qx 'autostart=0' "$app/settings.txt" || fail "Start with Windows off was n
 
 # ---- power actions in bench mode: each armed, then run; they log and do nothing ------------------
 app=$(fresh_dist power)
-run_with_shots "$app" "3.8:menu-armed" --bench 12 \
-  --press 2S,2.3R,2.5R,2.7R,3.4A,4.4A,5S,5.3R,5.5R,5.7R,5.9R,6.4A,7.4A,8S,8.3R,8.5R,8.7R,8.9R,9.1R,9.6A,10.6A
+run_with_shots "$app" "6.6:menu-armed" --bench 30 \
+  --press 2S,3R,4R,5R,6A,7.5A,8.5S,9.5R,10.5R,11.5R,12.5R,13.5A,15A,16S,17R,18R,19R,20R,21R,22A,23.5A
 [[ $RUN_STATUS == 0 ]] || fail "the power run ended with $RUN_STATUS (a power action was carried out?)"
 log="$app/launcher.log"
 for kind in sleep restart "shut down"; do
@@ -71,7 +72,7 @@ wine cmd /c exit </dev/null >/dev/null 2>&1 || fail "the Wine session did not su
 
 # ---- dimming: SOFA_DIM_AFTER=3; the first press wakes, the second moves ---------------------------
 app=$(fresh_dist dim)
-SOFA_DIM_AFTER=3 run_with_shots "$app" "7.2:dim 8.3:woken" --bench 10 --press 1.5R,7.6R,8.8R
+SOFA_DIM_AFTER=3 run_with_shots "$app" "12.5:dim 14.6:woken" --bench 19 --press 1.5R,13.5R,16R
 log="$app/launcher.log"
 expect_line "$log" '^dim: dimmed$' "the screen did not dim after 3 s"
 expect_line "$log" '^dim: woken$' "the press on the dim screen was not swallowed"
@@ -82,7 +83,7 @@ after=$(awk 'seen && /^focus: / { n++ } /^dim: woken$/ { seen = 1 } END { print 
 
 # ---- "Surprise me": rolls along All games to a game other than its focused one --------------------
 app=$(fresh_dist surprise)
-run_with_shots "$app" "2.6:menu-surprise 3.4:rolling 6.5:surprised" --bench 8 --press 2S,2.3R,3.0A
+run_with_shots "$app" "3.6:menu-surprise 5.0:rolling 20:surprised" --bench 24 --press 2S,3.2R,4.4A
 log="$app/launcher.log"
 expect_line "$log" '^surprise: from [0-9]+ to [0-9]+ in [0-9]+ steps$'
 target=$(sed -n 's/^surprise: from [0-9]* to \([0-9]*\) in .*/\1/p' "$log" | head -n 1)
