@@ -59,6 +59,16 @@ grep -qx 'sounds=1' "$app/settings.txt" || fail "sounds on was not saved"
 grep -qx 'autostart=0' "$app/settings.txt" || fail "Start with Windows off was not saved"
 [[ -z $(run_value) ]] || fail "the Run value is still there after off: $(run_value)"
 
+# ---- a folder row: the first press arms "Press again to remove", the second takes it out ---------
+app=$(fresh_dist folders)
+mkdir -p "$E2E_TMP/games/Kept" "$E2E_TMP/games/Gone"
+printf 'sounds=1\nautostart=0\nhide=1\ndim=1\nfolder=Z:%s/games/Gone\nfolder=Z:%s/games/Kept\n' "$E2E_TMP" "$E2E_TMP" >"$app/settings.txt"
+run_with_shots "$app" "10.6:settings-remove-armed" --bench 15 --press 2S,3.2R,4.4R,5.6A,6.6],7.4D,8.2D,9.0D,9.8A,11.6A
+log="$app/launcher.log"
+expect_line "$log" "^removed: Z:$E2E_TMP/games/Gone$" "the second press did not remove the folder"
+grep -q '/games/Gone$' "$app/settings.txt" && fail "the removed folder is still in settings.txt"
+grep -q '/games/Kept$' "$app/settings.txt" || fail "the other folder went too"
+
 # ---- power actions in bench mode: each armed, then run; they log and do nothing ------------------
 app=$(fresh_dist power)
 run_with_shots "$app" "6.6:menu-armed" --bench 30 \
