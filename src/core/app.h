@@ -26,6 +26,5 @@ struct LoopState;
 // Everything the screens see, plus what only start-up and the loop use.
 struct AppState : FrameState {
     StartMarks started;
-    Window window;
     LoopState* loop;  // core/loop: made by loop_prepare
 };

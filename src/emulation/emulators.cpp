@@ -284,6 +284,14 @@ static int usual_places(char (*places)[EMULATOR_PATH_WIDTH]) {
     return count;
 }
 
+int emulator_usual_places(char (*places)[EMULATOR_PATH_WIDTH], int max) {
+    static char found[USUAL_PLACES_MAX][EMULATOR_PATH_WIDTH];
+    int n = usual_places(found);
+    if (n > max) n = max;
+    for (int i = 0; i < n; i++) COPY_FIELD(places[i], found[i]);
+    return n;
+}
+
 bool detect_emulators(const char (*folders)[SETTINGS_PATH_WIDTH], int folder_count, int32_t searches,
                       EmulatorDetection* detection) {
     if (folder_count == 0 && searches == 0) return false;

@@ -55,6 +55,11 @@ bool program_matches(int row, const char* file_name, const char* full_path);
 // The name of the first catalogue row whose program this is, or "".
 const char* catalogue_name_of_program(const char* program_path);
 
+// The folders where programs are usually kept that exist (each fixed drive's "Emulators",
+// "Emulation", "Games", "RetroArch-Win64", "RetroArch", then the user's folders, then Program
+// Files), at most 32; SOFA_FIXED_DRIVES names the drives in tests. Returns the number filled.
+int emulator_usual_places(char (*places)[EMULATOR_PATH_WIDTH], int max);
+
 // The detection key of the user's folders and the look-again count.
 uint64_t detection_key(const char (*folders)[SETTINGS_PATH_WIDTH], int folder_count, int32_t searches);
 // Empties the slots when the look-again count changed, drops programs that are gone, and searches

@@ -115,6 +115,9 @@ void env_set(const char* name, const char* value);
 
 // [win32] The fixed drives: bit n set for drive letter 'A' + n. posix: 0, PLAT_NOT_SUPPORTED.
 uint32_t fixed_drives(uint32_t* os_error);
+// [win32] The drives a person may browse: removable and fixed ones (a drive with no medium in it
+// is still listed; opening it fails). Bit n for 'A' + n. posix: 0, PLAT_NOT_SUPPORTED.
+uint32_t browsable_drives(uint32_t* os_error);
 
 // ---------------------------------------------------------------------------------------------
 // Time

@@ -13,6 +13,7 @@
 #include "draw/icons.h"
 #include "draw/pictures.h"
 #include "input/input.h"
+#include "library/game_folders.h"
 #include "library/scan.h"
 #include "screens/notices.h"
 #include "screens/shelves_screen.h"
@@ -34,6 +35,11 @@ static const Screen SCREENS[] = {
     {home_open, home_input, home_draw},
     {shelves_screen_is_open, shelves_screen_input, shelves_screen_draw},
     {game_page_is_open, game_page_input, game_page_draw},
+    {menu_is_open, menu_input, menu_draw},
+    {search_is_open, search_input, search_draw},
+    {settings_is_open, settings_input, settings_draw},
+    {browser_is_open, browser_input, browser_draw},
+    {text_entry_is_open, text_entry_input, text_entry_draw},
 };
 enum { SCREEN_COUNT = sizeof SCREENS / sizeof SCREENS[0] };
 
@@ -47,8 +53,11 @@ static void draw_screens(FrameState* app, const FrameClock* clock) {
     if (!app->renderer) return;
     for (int i = 0; i < SCREEN_COUNT; i++)
         if (!SCREENS[i].draw(app, clock)) return;
-    notices_draw(app, clock->now);
+    // The settings and the file browser cover the top notice and show it at their bottom.
+    if (browser_is_open(app)) notices_draw_bottom(app, clock->now);
+    else if (!settings_is_open(app)) notices_draw(app, clock->now);
     launch_message_draw(app, clock->now);
+    dim_draw(app, clock);
 }
 
 // ---- the pointer -----------------------------------------------------------------------------------
@@ -76,7 +85,8 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     }
     if (in->right_click) in->back = 1;
     if (in->wheel) {
-        bool vertical = ss->open || app->page.open;
+        bool vertical = (ss->open || app->page.open || settings_is_open(app) || app->search.open ||
+                         app->browser.open || app->text_entry.open) && !menu_is_open(app);
         if (vertical) {
             if (in->wheel < 0) in->up = 1; else in->down = 1;
         } else {
@@ -86,6 +96,20 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     if (!(in->pointer_moved || in->click)) return;
     const HitRegion* hit = hit_list_find(&h->hits, in->pointer_x, in->pointer_y);
     if (!hit) return;
+    // The list screens over the home screen take their own regions.
+    if (text_entry_pointer(app, hit->action, hit->value, in->click, now) ||
+        browser_pointer(app, hit->action, hit->value, in->click, now) ||
+        search_pointer(app, hit->action, hit->value, in->click, now))
+        return;
+    // A list's row under the pointer is selected; a click on the selected one chooses it.
+    if (hit->action == HIT_MENU_TILE && menu_is_open(app)) {
+        if (menu_point_at(app, hit->value, now) && in->click) in->confirm = 1;
+        return;
+    }
+    if (hit->action == HIT_SETTINGS_ROW && settings_is_open(app)) {
+        if (settings_point_at(app, hit->value, now) && in->click) in->confirm = 1;
+        return;
+    }
     if (hit->action == HIT_SHELVES_ROW && ss->open) {
         if (ss->selection != hit->value) {
             ss->selection = hit->value;
@@ -138,10 +162,25 @@ static bool any_input(const InputFrame* in) {
            in->erase || in->click || in->right_click || in->wheel || in->typed[0] || in->escape;
 }
 
+// The first start without settings.txt: the usual folders of games are looked for and the
+// settings written, so that the next start is not a first one.
+static void first_run_step(FrameState* app, double now) {
+    app->first_run = false;
+    char text[GAME_FOLDERS_TEXT_BYTES];
+    int added = find_game_folders(&app->settings, text, sizeof text);
+    settings_save(app);
+    if (added <= 0) return;
+    start_scan(app);
+    char notice[GAME_FOLDERS_TEXT_BYTES + 32];
+    snprintf(notice, sizeof notice, "Found your games in %s", text);
+    show_notice(app, notice, now);
+}
+
 void update_frame(FrameState* app, double now, double dt, const InputFrame* input, double wall_seconds,
                   const char* clock_text) {
     HomeState* h = &app->home;
     if (!h->initialised) home_init(app);
+    if (app->first_run) first_run_step(app, now);
     InputFrame in = {};
     if (input) in = *input;
     h->last_pointer_frame = now;
@@ -153,10 +192,24 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
     if (in.pointer_moved) h->last_input_at = h->last_activity_at = now;
 
     if (in.device) h->device = in.device;
-    if (any_input(&in)) {
+    bool pressed = any_input(&in);
+    if (pressed) {
         h->last_input_at = h->last_activity_at = now;
         if (h->started_at > now) h->started_at = now;
     }
+    // A dim screen's first press only wakes it; any press stops a roll where it got to.
+    if (pressed && (h->dim_level > 0.5f || roll_running(app))) {
+        if (app->options.bench) log_line(roll_running(app) ? "surprise: stopped" : "dim: woken");
+        stop_roll(app);
+        char device = in.device;
+        in = InputFrame{};
+        in.device = device;
+    }
+    bool dim = dim_wanted(app->settings.dim, now - h->last_input_at, h->dim_after, home_launch_showing(app, now),
+                          app->scan.scanning);
+    float was_dim = h->dim_level;
+    h->dim_level = dim_step(h->dim_level, dim, dt);
+    if (app->options.bench && was_dim <= 0.5f && h->dim_level > 0.5f) log_line("dim: dimmed");
     if (in.connected || in.disconnected) h->last_activity_at = now;
 
     if (in.connected) {
@@ -176,6 +229,7 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
     if (app->launch.battle_net.game >= 0)
         battle_net_retry_update(&app->launch, app->library.games, app->library.count, now);
 
+    roll_update(app, now);
     home_note_focus(app, now);
 
     frame_poll_library(app);
@@ -226,6 +280,7 @@ bool frame_start_library(FrameState* f) {
 
 void frame_stop_library(FrameState* f) {
     library_shutdown(f);
+    browser_free(f);
     shelves_free(&f->shelves);
 }
 
@@ -250,14 +305,17 @@ void frame_take_library(FrameState* f) {
     HeldPlaces* h = &f->held;
     if (h->seen_games == f->games_generation && h->seen_list == f->list_generation) return;
     bool replaced = h->seen_list != f->list_generation;
+    stop_roll(f);  // the shelves are made again: the roll's steps no longer mean the same games
     h->seen_games = f->games_generation;
     h->seen_list = f->list_generation;
     Library* lib = &f->library;
     if (!replaced) {
         if (lib->count > 0) build_shelves(f, "", "", false);
+        if (f->search.open) search_refresh(f, true);
         return;
     }
     build_shelves(f, h->focus_store, h->focus_id, true);
+    if (f->search.open) search_refresh(f, true);
     if (!h->launch_id[0]) return;
     f->launch.launch_game = -1;
     for (int i = 0; i < lib->count; i++)

@@ -12,8 +12,13 @@
 #include "library/model.h"
 #include "play/launch.h"
 #include "screens/game_page.h"
+#include "screens/browser.h"
 #include "screens/home.h"
+#include "screens/menu.h"
+#include "screens/settings_screen.h"
+#include "screens/search.h"
 #include "screens/shelves.h"
+#include "screens/text_entry.h"
 
 struct InputFrame;
 struct Pictures;
@@ -47,8 +52,14 @@ struct FrameState : Model {
     ShelfState shelves;         // screens/shelves: the shelves made from the games
     HomeState home;             // screens/home: focus, animations, pointer regions, the Shelves screen
     GamePageState page;         // screens/game_page: the game page
+    MenuState menu;             // screens/menu
+    SettingsScreen settings_screen;  // screens/settings_screen
     HeldPlaces held;
+    SearchState search;         // screens/search: the search and its on-screen keyboard
+    BrowserState browser;       // screens/browser: the file browser
+    TextEntryState text_entry;  // screens/text_entry: one line of text for a caller
     UpdateCheck update;         // core/pc: the newer version, once the update check found one
+    Window window;              // the launcher's window (the PC's power actions need it)
 };
 
 // ---- the frame ---------------------------------------------------------------------------------------

@@ -10,9 +10,11 @@
 #include "core/sound.h"
 #include "emulation/emulators.h"
 #include "input/input.h"
+#include "platform/platform.h"
 #include "play/launch.h"
 #include "screens/frame.h"
 #include "screens/game_page.h"
+#include "screens/menu.h"
 #include "screens/notices.h"
 #include "screens/shelves.h"
 #include "screens/shelves_screen.h"
@@ -60,6 +62,11 @@ void home_init(FrameState* app) {
     h->battery_percent = -1;
     h->battery_read_at = -99;
     h->dim_level = 0;
+    char dim_text[64];
+    h->dim_after = dim_after_seconds(env_get("SOFA_DIM_AFTER", dim_text, sizeof dim_text) >= 0 ? dim_text : nullptr);
+    h->roll_remaining = h->roll_total = 0;
+    h->roll_step = 1;
+    h->roll_next_at = 0;
     h->started_at = 0.6;
     h->device = 0;
     h->hits.count = 0;
@@ -74,6 +81,8 @@ void home_init(FrameState* app) {
     h->told_unsaved = false;
     shelves_screen_init(&h->shelves_screen);
     game_page_init(&app->page);
+    menu_init(&app->menu);
+    settings_screen_init(app);
     launch_reset(&app->launch);
     h->initialised = true;
 }
@@ -82,14 +91,15 @@ bool home_quit_requested(const FrameState* app) { return app->home.quit_requeste
 
 bool at_rest(const FrameState* app, double now) {
     const HomeState* h = &app->home;
-    return now - h->last_activity_at > 6.0 && !app->scan.scanning && !home_launch_showing(app, now);
+    return now - h->last_activity_at > 6.0 && !app->scan.scanning && !home_launch_showing(app, now) &&
+           !roll_running(app);
 }
 
 bool home_open(const FrameState*) { return true; }
 
 // ---- input ----------------------------------------------------------------------------------------
 
-static void start_focused(FrameState* app, int game, double now) {
+void home_start_game(FrameState* app, int game, double now) {
     app->home.play_pressed_at = now;
     LaunchRect spot = {0, 0, 0, 0};
     const LaunchRect* from = nullptr;
@@ -110,9 +120,11 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     if (home_launch_showing(app, now)) return;
     bool games = app->library.count > 0;
 
-    if (in->confirm && !games) {
-        // The file browser to add a folder comes with the settings; until then this does nothing.
-        if (!app->scan.scanning) return;
+    if (in->confirm && !games && !app->scan.scanning) {
+        BrowserRequest request = {BROWSE_GAME_FOLDER, nullptr, nullptr, nullptr, nullptr};
+        browser_open(app, &request, now);
+        play_sound_if_on(app->settings.sounds, SOUND_SELECT);
+        return;
     }
 
     bool typed = false;
@@ -122,9 +134,9 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     if (in->trigger && s->shelf_count >= 2) {
         shelves_screen_open(app, now);
     } else if (in->menu) {
-        // The menu comes with its own screen.
+        menu_open(app, now);
     } else if (in->view || typed) {
-        // Search comes with its own screen.
+        search_open_typed(app, typed ? in->typed : "", now);
     } else if (in->button_y && focus_game >= 0) {
         game_page_open(app, now);
     } else if (in->button_x && focus_game >= 0) {
@@ -165,7 +177,7 @@ void home_input(FrameState* app, const InputFrame* in, double now) {
     if (in->confirm) {
         Shelf* cur = home_current_shelf(app);
         if (cur && cur->item_count > 0 && cur->focus >= 0 && cur->focus < cur->item_count)
-            start_focused(app, cur->items[cur->focus], now);
+            home_start_game(app, cur->items[cur->focus], now);
     }
 }
 

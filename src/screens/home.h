@@ -56,7 +56,12 @@ struct HomeState {
     bool battery_charging;
     double battery_read_at;
     bool update_noticed;  // the newer version's notice was shown (once a run)
-    float dim_level;
+    float dim_level;   // 0 bright to 1 dim (screens/notices)
+    double dim_after;  // seconds without input before it dims: SOFA_DIM_AFTER, else 300
+    int roll_remaining;  // the "Surprise me" roll (screens/notices): steps still to come, 0 none
+    int roll_total;
+    int roll_step;  // -1 or +1
+    double roll_next_at;
     double started_at;  // the start-up logo gives way to the home from here
     bool started_pulled;
 
@@ -99,6 +104,8 @@ bool home_open(const FrameState* app);
 void home_input(FrameState* app, const InputFrame* in, double now);
 // home_draw.cpp. False during the start-up logo, which has the screen to itself.
 bool home_draw(FrameState* app, const FrameClock* clock);
+// The launcher's logo, `height` px high with its top left at (x, y); nothing when it is missing.
+void home_draw_logo(FrameState* app, float x, float y, float height);
 
 // The focused game follows the current shelf; a change restarts the hero's and backdrop's fades.
 void home_note_focus(FrameState* app, double now);
@@ -111,3 +118,5 @@ bool home_launch_showing(const FrameState* app, double now);  // the launch mess
 Shelf* home_current_shelf(FrameState* app);                   // null when there is none
 const Game* home_game_at(const FrameState* app, int index);   // null out of range
 void home_go_to(FrameState* app, int shelf, double now);      // another shelf, from its start
+// Starts a game with the launch message, from its cover when it is the focused one.
+void home_start_game(FrameState* app, int game, double now);

@@ -19,6 +19,7 @@
 #include "screens/game_page.h"
 #include "screens/game_texts.h"
 #include "screens/home_logo.h"
+#include "screens/menu.h"
 #include "screens/shelves.h"
 #include "screens/shelves_screen.h"
 #include "screens/theme.h"
@@ -108,6 +109,8 @@ static void draw_logo_at(FrameState* app, float x, float y, float height) {
     const AtlasRegion* reg = height > 70 ? &g_logo.large : &g_logo.small;
     draw_region(app->renderer, reg, x, y, height * g_logo.aspect, height);
 }
+
+void home_draw_logo(FrameState* app, float x, float y, float height) { draw_logo_at(app, x, y, height); }
 
 // The battery is asked again this often (GetSystemPowerStatus is cheap, but not every frame).
 static const double BATTERY_READ_SECONDS = 10.0;
@@ -621,7 +624,8 @@ bool home_draw(FrameState* app, const FrameClock* clock) {
     float flight = logo ? smooth_step((now - h->started_at) / 0.5) : 1.0f;
 
     Transform saved = get_transform(r);
-    float zoom = 1.0f + 0.035f * shelves_screen_opening(app, now);
+    float opening = shelves_screen_opening(app, now), menu = menu_opening(app, now);
+    float zoom = 1.0f + 0.035f * (opening > menu ? opening : menu);
     float shake = bump_offset(&h->motion, now, true);
     if (zoom != 1.0f || shake != 0.0f) push_zoom(r, zoom, 960, 540, 0, shake);
     set_screen_opacity(r, home_in);

@@ -110,6 +110,8 @@ enum HitAction {
     HIT_SHELF_COUNTER,  // opens the Shelves screen
     HIT_SHELVES_ROW,    // value: the shelf's row on the Shelves screen
     HIT_PAGE_SHOT,      // value: a screenshot's thumbnail on the game page
+    HIT_MENU_TILE,      // value: the menu's item
+    HIT_SETTINGS_ROW,   // value: the settings' row
 };
 
 enum { MAX_HIT_REGIONS = 200 };

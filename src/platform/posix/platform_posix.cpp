@@ -427,3 +427,8 @@ uint32_t fixed_drives(uint32_t* os_error) {
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;
     return 0;
 }
+
+uint32_t browsable_drives(uint32_t* os_error) {
+    if (os_error) *os_error = PLAT_NOT_SUPPORTED;
+    return 0;
+}

@@ -51,7 +51,8 @@ FileText read_whole_file(const char* path) {
 }
 
 int list_folder(const char* folder, FolderVisitor visit, void* context) {
-    char pattern[MAX_PATH + 8];
+    // Sized in bytes for UTF-8: the OS's own limit counts characters, and it says when it is passed.
+    char pattern[MAX_PATH * 3 + 8];
     if (snprintf(pattern, sizeof pattern, "%s/*", folder) >= (int)sizeof pattern) return -1;
     WIN32_FIND_DATAA fd;
     // No short names to make and a larger fetch per call: both cost per entry in big folders.
@@ -74,7 +75,8 @@ int list_folder(const char* folder, FolderVisitor visit, void* context) {
 }
 
 int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* context) {
-    char pattern[MAX_PATH + 8];
+    // Sized in bytes for UTF-8: the OS's own limit counts characters, and it says when it is passed.
+    char pattern[MAX_PATH * 3 + 8];
     if (snprintf(pattern, sizeof pattern, "%s/*", folder) >= (int)sizeof pattern) return -1;
     WIN32_FIND_DATAA fd;
     // The basic level skips the short 8.3 names, and large fetches cut the trips to the driver.
@@ -515,4 +517,24 @@ uint32_t fixed_drives(uint32_t* os_error) {
         if (GetDriveTypeA(root) == DRIVE_FIXED) fixed |= 1u << i;
     }
     return fixed;
+}
+
+uint32_t browsable_drives(uint32_t* os_error) {
+    // No error dialog for an empty card reader or disc drive while its type is asked.
+    UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    DWORD mask = GetLogicalDrives();
+    if (mask == 0) {
+        if (os_error) *os_error = GetLastError();
+        SetErrorMode(old_mode);
+        return 0;
+    }
+    uint32_t drives = 0;
+    for (int i = 0; i < 26; i++) {
+        if (!(mask & (1u << i))) continue;
+        char root[4] = {(char)('A' + i), ':', '\\', 0};
+        UINT type = GetDriveTypeA(root);
+        if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE) drives |= 1u << i;
+    }
+    SetErrorMode(old_mode);
+    return drives;
 }
