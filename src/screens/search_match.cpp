@@ -86,21 +86,40 @@ void prepare_query(const char* normalised, MatchQuery* q) {
     q->words[n] = 0;
 }
 
+// Whether text holds needle (length bytes) at its start; stops at text's end.
+static bool begins(const char* text, const char* needle, size_t length) {
+    for (size_t k = 0; k < length; k++)
+        if (text[k] != needle[k]) return false;  // text's terminator differs from any needle byte
+    return true;
+}
+
+static bool holds(const char* text, const char* needle, size_t length) {
+    for (const char* p = text; *p; p++)
+        if (*p == needle[0] && begins(p, needle, length)) return true;
+    return false;
+}
+
 int query_match_score(const NameForms* f, const MatchQuery* q) {
     if (!q->length) return 1;
     const char* n = f->normal;
-    if (strncmp(n, q->text, q->length) == 0) return 4;
-    for (const char* p = strchr(n, ' '); p; p = strchr(p + 1, ' '))
-        if (strncmp(p + 1, q->text, q->length) == 0) return 3;
-    if (strstr(n, q->text)) return 2;
-    if (q->joined_length) {
-        if (strstr(f->joined, q->joined)) return 2;
-        if (q->joined_length >= 2 && strncmp(f->initials, q->joined, q->joined_length) == 0) return 1;
+    // One pass: the start of the name (4), the start of a later word (3), anywhere (2).
+    bool inside = false;
+    char first = q->text[0];
+    for (const char* p = n; *p; p++) {
+        if (*p != first || !begins(p, q->text, q->length)) continue;
+        if (p == n) return 4;
+        if (p[-1] == ' ') return 3;
+        inside = true;
     }
-    if (!strchr(q->text, ' ')) return 0;
+    if (inside) return 2;
+    if (q->joined_length) {
+        if (holds(f->joined, q->joined, q->joined_length)) return 2;
+        if (q->joined_length >= 2 && begins(f->initials, q->joined, q->joined_length)) return 1;
+    }
+    if (q->words[0] == 0 || q->words[strlen(q->words) + 1] == 0) return 0;  // one word or none
     // Every word of the query somewhere in the name.
     for (const char* w = q->words; *w; w += strlen(w) + 1)
-        if (!strstr(n, w)) return 0;
+        if (!holds(n, w, strlen(w))) return 0;
     return 1;
 }
 
