@@ -1,7 +1,7 @@
 // The file browser listing one folder of 10,000 entries (folders, pictures, programs and other
 // files) as the screen does: read, filtered by the mode, capped at 3,000 and sorted. Compare with
 // bare_folder_list over the same folder.
-//   bench_browser FOLDER [runs]   (the folder's entries are made once and kept)
+//   bench_browser FOLDER [runs] [entries]   (10,000 entries by default, made once and kept)
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -20,13 +20,15 @@ int main(int argc, char** argv) {
     std::string root = argv[1];
     int runs = argc > 2 ? atoi(argv[2]) : 9;
     if (runs < 1) runs = 1;
+    int entries = argc > 3 ? atoi(argv[3]) : 10000;
+    if (entries < 2) entries = 2;
     std::string marker = root + "/zz-made.txt";
     if (!path_exists(marker.c_str())) {
         make_folders(root.c_str());
         static const char* const KINDS[] = {"", ".png", ".exe", ".txt", ".JPG"};
-        for (int i = 0; i < 9999; i++) {
+        for (int i = 0; i < entries - 1; i++) {
             char name[64];
-            snprintf(name, sizeof name, "/entry %05d%s", i, KINDS[i % 5]);
+            snprintf(name, sizeof name, "/entry %06d%s", i, KINDS[i % 5]);
             std::string path = root + name;
             if (i % 5 == 0) {
                 make_folders(path.c_str());

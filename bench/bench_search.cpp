@@ -1,9 +1,11 @@
 // The search's ranking as the user types: 3,000 made-up names, a query typed one letter at a time,
-// and for each keystroke the whole ranking the screen does (normalise, score every game, sort).
+// and for each keystroke the whole ranking the screen does (score every game, sort); the names'
+// forms are made on the first keystroke and kept, as on the screen.
 //   bench_search [rounds]   prints the median and the worst per keystroke
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <algorithm>
 #include <vector>
@@ -42,6 +44,13 @@ int main(int argc, char** argv) {
     app->library.count = MAX_GAMES;
     const char* typed = "star wars knight";
     std::vector<double> per_key;
+    // The first keystroke makes the names' forms once; it is timed on its own.
+    snprintf(app->search.keyboard.text, sizeof app->search.keyboard.text, "s");
+    int64_t f0 = hires_counter();
+    search_refresh(app, false);
+    int64_t f1 = hires_counter();
+    printf("names' forms made once: %.3f ms\n", (double)(f1 - f0) * 1000.0 / (double)hires_frequency());
+    clock_t cpu0 = clock();
     for (int r = 0; r < rounds; r++) {
         for (size_t n = 1; n <= strlen(typed); n++) {
             memcpy(app->search.keyboard.text, typed, n);
@@ -52,9 +61,12 @@ int main(int argc, char** argv) {
             per_key.push_back((double)(b - a) * 1000.0 / (double)hires_frequency());
         }
     }
+    double cpu_ms = (double)(clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC / (double)per_key.size();
     std::sort(per_key.begin(), per_key.end());
-    printf("search ranking over %d names, %zu keystrokes: median %.3f ms, 90th %.3f ms, worst %.3f ms\n", MAX_GAMES,
-           per_key.size(), per_key[per_key.size() / 2], per_key[per_key.size() * 9 / 10], per_key.back());
+    printf("search ranking over %d names, %zu keystrokes: median %.3f ms, 90th %.3f ms, worst %.3f ms; "
+           "processor time %.3f ms a keystroke\n", MAX_GAMES, per_key.size(), per_key[per_key.size() / 2],
+           per_key[per_key.size() * 9 / 10], per_key.back(), cpu_ms);
+    search_free(app);
     free(app->library.games);
     delete app;
     return 0;

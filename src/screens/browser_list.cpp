@@ -44,9 +44,21 @@ void browser_free_entries(FileBrowser* b) {
     b->entry_count = 0;
 }
 
+// A full list still takes a folder in place of a file: the OS may list every file before the
+// folders, and a folder left out could not be walked into at all.
+static bool replace_a_file(FileBrowser* b, const char* name) {
+    while (b->file_cursor >= 0 && b->entries[b->file_cursor].is_folder) b->file_cursor--;
+    if (b->file_cursor < 0) return false;
+    BrowserEntry* e = &b->entries[b->file_cursor--];
+    memcpy(e->entry_name, name, strlen(name) + 1);
+    e->is_folder = true;
+    return true;
+}
+
 static void add_entry(FileBrowser* b, const char* name, bool is_folder) {
     if (b->entry_count >= BROWSER_ENTRIES_MAX) {
-        b->more++;
+        if (is_folder) replace_a_file(b, name);
+        b->more++;  // one child is left out either way: this one or the file it replaced
         return;
     }
     if (b->entry_count == b->entry_capacity) {
@@ -99,6 +111,7 @@ void browser_list(FileBrowser* b) {
     b->more = 0;
     b->selected = 0;
     b->top = 0;
+    b->file_cursor = BROWSER_ENTRIES_MAX - 1;
     if (!b->path[0]) {
         b->at_root = false;
         uint32_t error = 0;

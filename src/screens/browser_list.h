@@ -27,6 +27,7 @@ struct FileBrowser {
     int entry_capacity;
     int entry_count;
     int more;                     // children left out once the list was full
+    int file_cursor;              // once full: where the search for a file a folder may replace goes on
     int selected, top;
     bool cannot_open;
     uint32_t os_error;            // why the folder could not be read, when known

@@ -281,6 +281,7 @@ bool frame_start_library(FrameState* f) {
 void frame_stop_library(FrameState* f) {
     library_shutdown(f);
     browser_free(f);
+    search_free(f);
     shelves_free(&f->shelves);
 }
 

@@ -5,6 +5,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -39,23 +40,67 @@ struct Ranked {
     int32_t score;
 };
 
+void search_free(FrameState* app) {
+    SearchState* s = &app->search;
+    free(s->forms);
+    free(s->name_rank);
+    s->forms = nullptr;
+    s->name_rank = nullptr;
+    s->forms_games = nullptr;
+    s->forms_count = 0;
+}
+
+// The names' forms and name order, made once per change of the games rather than per keystroke.
+static bool make_forms(FrameState* app, int count) {
+    SearchState* s = &app->search;
+    const Game* games = app->library.games;
+    if (s->forms && s->forms_games == games && s->forms_count == count && s->forms_generation == app->games_generation)
+        return true;
+    if (!s->forms) s->forms = (NameForms*)malloc(sizeof(NameForms) * MAX_GAMES);
+    if (!s->name_rank) s->name_rank = (int32_t*)malloc(sizeof(int32_t) * MAX_GAMES);
+    if (!s->forms || !s->name_rank) {
+        search_free(app);
+        return false;
+    }
+    static int32_t order[MAX_GAMES];
+    for (int i = 0; i < count; i++) {
+        name_forms(games[i].name, &s->forms[i]);
+        order[i] = i;
+    }
+    std::sort(order, order + count, [games](int32_t a, int32_t b) {
+        int c = compare_by_name(games[a].name, games[b].name);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (int i = 0; i < count; i++) s->name_rank[order[i]] = i;
+    s->forms_games = games;
+    s->forms_count = count;
+    s->forms_generation = app->games_generation;
+    return true;
+}
+
 void search_refresh(FrameState* app, bool keep_selection) {
     SearchState* s = &app->search;
     char query[MATCH_QUERY_MAX];
     normalise(s->keyboard.text, query, sizeof query);
     const Game* games = app->library.games;
     int count = app->library.count < MAX_GAMES ? app->library.count : MAX_GAMES;
+    if (!games) count = 0;
     static Ranked ranked[MAX_GAMES];
     int n = 0;
+    bool forms = make_forms(app, count);
+    MatchQuery prepared;
+    prepare_query(query, &prepared);
     for (int i = 0; i < count; i++) {
         if (app->shelves.is_hidden[i]) continue;
-        int score = match_score(&games[i], query);
+        int score = forms ? query_match_score(&s->forms[i], &prepared) : match_score(&games[i], query);
         if (score > 0) ranked[n++] = {i, score};
     }
-    std::sort(ranked, ranked + n, [games](const Ranked& a, const Ranked& b) {
+    const int32_t* rank = forms ? s->name_rank : nullptr;
+    std::sort(ranked, ranked + n, [games, rank](const Ranked& a, const Ranked& b) {
         if (a.score != b.score) return a.score > b.score;
         if (games[a.game].last_played != games[b.game].last_played)
             return games[a.game].last_played > games[b.game].last_played;
+        if (rank) return rank[a.game] < rank[b.game];
         int c = compare_by_name(games[a.game].name, games[b.game].name);
         return c != 0 ? c < 0 : a.game < b.game;
     });

@@ -11,6 +11,7 @@
 struct FrameClock;
 struct FrameState;
 struct InputFrame;
+struct NameForms;
 
 enum { SEARCH_RESULTS_MAX = 3000, SEARCH_ROWS = 6 };
 
@@ -29,6 +30,12 @@ struct SearchState {
     float box_y;
     bool box_valid;
     OnScreenKeyboard keyboard;
+    // Each game's name forms and its place in name order, made again when the games change.
+    NameForms* forms;
+    int32_t* name_rank;
+    const Game* forms_games;
+    int forms_count;
+    uint32_t forms_generation;
 };
 
 // Opens it with no text, the first result selected, and the sound "select".
@@ -39,6 +46,8 @@ void search_close(FrameState* app, double now);
 // Ranks the visible games against the text; keep_selection keeps the selected game by its
 // (store, id) and the first row shown. Also run when the shelves are made again while open.
 void search_refresh(FrameState* app, bool keep_selection);
+// Frees what the ranking keeps between keystrokes (at the end of the run).
+void search_free(FrameState* app);
 
 // The second action on a result (the game page). The game page screen sets it; while it is null
 // the choice is logged and nothing opens.

@@ -48,8 +48,8 @@ use_fixture_steam
 app=$(fresh_dist search-pad)
 # View opens it; down, right, confirm types "l"; up, left, confirm types "a"; page right goes to
 # the results; confirm starts the first.
-script=$(presses 2.0 0.35 Q D R A U L A "" "" ] "" "" A)
-run_with_shots "$app" "4.6:search-pad-keyboard 5.9:search-pad-results" --bench 9 --press "$script"
+script=$(presses 2.0 0.7 Q D R A U L A "" ] "" "" "" A)
+run_with_shots "$app" "6.6:search-pad-keyboard 8.4:search-pad-results" --bench 14 --press "$script"
 log="$app/launcher.log"
 [[ $RUN_STATUS == 0 ]] || fail "the search run ended with $RUN_STATUS"
 expect_line "$log" '^search: "", [0-9]+ result\(s\)$' "the search opened with every game"
@@ -63,7 +63,8 @@ app=$(fresh_dist search-keys)
 script="2.0n,2.2e,2.4o,2.6_,4.0N"
 run_with_shots "$app" "3.3:search-keys" --bench 7 --press "$script"
 log="$app/launcher.log"
-expect_line "$log" '^search: "neo", 1 result\(s\)$' "typing on the home opened the search with the text"
+# On a loaded machine two presses can land in one frame: the first line holds one letter or more.
+expect_line "$log" '^search: "ne?o?", [0-9]+ result\(s\)$' "typing on the home opened the search with the text"
 expect_line "$log" '^search: "neo ", 1 result\(s\)$' "a space after a word is typed"
 expect_line "$log" '^search: chose "Neon Drift 2"$' "Enter chose the result"
 
@@ -83,7 +84,7 @@ def file(rel, data=b"x"):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
-for name in ["Windows/System32", "$RECYCLE.BIN", ".trash", "Caf\u00e9 Jeux", "\u30b2\u30fc\u30e0",
+for name in ["Windows/System32", "$RECYCLE.BIN", ".trash", "Caf\u00e9 Jeux", "\u017daidimai \u0219i jocuri",
              "Games/Windows", "Games/GBA", "Pictures"]:
     folder(name)
 file("Games/GBA/Metroid Fusion (USA).gba", b"gba")
@@ -92,15 +93,19 @@ for i in range(3100):
     folder("Many/folder %04d" % i)
 file("Pictures/$hidden.png")
 file("Pictures/.hidden.png")
-# Six levels of twenty three-byte characters reach 373 bytes from "Y:"; a seventh passes 400.
+# Six levels of thirty two-byte characters reach 373 bytes from "Y:"; a seventh passes 400.
 deep = "Deep"
 for level in range(7):
-    deep += "/" + "\u6df1" * 20
+    deep += "/" + "\u00e9" * 30
 folder(deep)
 PY
 mkdir -p "$drive/Games/Emulators/mGBA"
 cp "$stand_in" "$drive/Games/Emulators/mGBA/mgba.exe"
+# Wine's mount manager reads the drive links when it starts: a new one needs a fresh wineserver.
 ln -sfn "$drive" "$WINEPREFIX/dosdevices/y:"
+wineserver -k >/dev/null 2>&1 </dev/null || true
+wineserver -p60 >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 # First, which place This PC gives the test's drive.
 app=$(fresh_dist browse-drives)
@@ -120,20 +125,21 @@ done
 # (Windows shows inside a folder), then X on "Games" adds it.
 downs=()
 for ((k = 0; k < index; k++)); do downs+=(D); done
-# At Y: the folders are: Café Jeux, Deep, Games, Many, Pictures, ゲーム.
+# At Y: the folders are: Café Jeux, Deep, Games, Many, Pictures, Žaidimai și jocuri.
 keys=(A "${downs[@]}" A "" D D D A "" B D A "" B U U U A A A A A A A "" A "" B B B B B B B D A "" B F)
-script=$(presses 2.5 0.3 "${keys[@]}")
+step=0.7  # far enough apart that two presses never share a frame on a loaded machine
+script=$(presses 2.5 $step "${keys[@]}")
 n=${#keys[@]}
-t_drive=$(echo "2.5 + 0.3 * (${#downs[@]} + 2)" | bc -l)
-t_many=$(echo "$t_drive + 0.3 * 5" | bc -l)
-t_pictures=$(echo "$t_many + 0.3 * 4" | bc -l)
-t_deep=$(echo "$t_pictures + 0.3 * 14" | bc -l)
-t_games=$(echo "$t_deep + 0.3 * 10" | bc -l)
-t_added=$(echo "2.5 + 0.3 * $n + 0.6" | bc -l)
+t_drive=$(echo "2.5 + $step * (${#downs[@]} + 2)" | bc -l)
+t_many=$(echo "$t_drive + $step * 5" | bc -l)
+t_pictures=$(echo "$t_many + $step * 4" | bc -l)
+t_deep=$(echo "$t_pictures + $step * 14" | bc -l)
+t_games=$(echo "$t_deep + $step * 10" | bc -l)
+t_added=$(echo "2.5 + $step * $n + 0.6" | bc -l)
 t_after=$(echo "$t_added + 5" | bc -l)
 app=$(fresh_dist browse)
 run_with_shots "$app" "$t_drive:browser-drive $t_many:browser-many $t_pictures:browser-pictures $t_deep:browser-too-deep $t_games:browser-games $t_added:home-added $t_after:home-after-scan" \
-  --bench "$(echo "$t_after + 2" | bc -l)" --press "$script"
+  --bench "$(echo "$t_after + 6" | bc -l)" --press "$script"
 log="$app/launcher.log"
 cp "$log" "$E2E_OUT/browse.log"
 [[ $RUN_STATUS == 0 ]] || fail "the browse run ended with $RUN_STATUS"

@@ -108,8 +108,11 @@ TEST_F(BrowserTree, AThousandsFolderListsTheFirst3000AndCountsTheRest) {
     list(BROWSE_PICTURE, big);
     EXPECT_EQ(b.entry_count, 3000);
     EXPECT_EQ(b.more, 101);
-    EXPECT_STREQ(b.entries[0].entry_name, "zz sub");  // folders first, even when found last
+    // Folders first, and never left out for files, even when the OS lists them last (Windows lists
+    // by name, so "zz sub" comes after every picture there).
+    EXPECT_STREQ(b.entries[0].entry_name, "zz sub");
     EXPECT_TRUE(b.entries[0].is_folder);
+    EXPECT_FALSE(b.entries[1].is_folder);
     list(BROWSE_GAME_FOLDER, big);  // no files counted in a mode that lists none
     EXPECT_EQ(names(&b), "zz sub/");
     EXPECT_EQ(b.more, 0);

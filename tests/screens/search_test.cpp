@@ -242,6 +242,7 @@ struct SearchFixture : ::testing::Test {
     }
     void TearDown() override {
         if (!app) return;
+        search_free(app);
         renderer_destroy(app->renderer);
         shelves_free(&app->shelves);
         free(app->library.games);
@@ -319,6 +320,14 @@ TEST_F(SearchFixture, TypedTextRanksAndBackspaceClosesOnlyWhenEmpty) {
     EXPECT_FALSE(app->search.open);
 }
 
+TEST_F(SearchFixture, APasteSizedBurstStopsAtTheByteLimit) {
+    make({{"Halo", 1}});
+    for (int i = 0; i < 9; i++) type("abcdefghijk");  // eleven a frame, as the input gives them
+    EXPECT_EQ(strlen(app->search.keyboard.text), 63u);
+    EXPECT_EQ(app->search.result_count, 0);
+    EXPECT_TRUE(app->search.open);
+}
+
 TEST_F(SearchFixture, ControllerTypesMovesToResultsAndStartsTheGame) {
     make({{"Celeste", 5}, {"Hades", 6}, {"Hollow Knight", 7}});
     pad("Q");
@@ -349,6 +358,16 @@ TEST_F(SearchFixture, ResultsKeepTheSelectedGameWhenTheListIsRemade) {
     note_games_changed(app, true);
     frame({});
     EXPECT_STREQ(app->library.games[app->search.results[app->search.result_selected]].name, "Ab");
+}
+
+TEST_F(SearchFixture, ARenamedGameIsFoundByItsNewName) {
+    make({{"Halo", 1}, {"Hades", 2}});
+    type("ha");
+    ASSERT_EQ(result_names(), "Hades,Halo");
+    COPY_FIELD(app->library.games[0].name, "Zelda");  // the names' forms are kept between keystrokes
+    note_games_changed(app, false);
+    frame({});
+    EXPECT_EQ(result_names(), "Hades");
 }
 
 // ---- the text-entry screen --------------------------------------------------------------------------
