@@ -17,6 +17,7 @@
 #include "input/input.h"
 #include "platform/text.h"
 #include "screens/frame.h"
+#include "screens/game_page.h"
 #include "screens/game_texts.h"
 #include "screens/home.h"
 #include "screens/search_match.h"
@@ -24,8 +25,6 @@
 #include "screens/theme.h"
 #include "draw/shapes.h"
 #include "screens/widgets.h"
-
-void (*search_game_page)(FrameState* app, double now) = nullptr;
 
 static const float ROW_Y0 = 256.0f;
 static const float ROW_GAP = 112.0f;
@@ -205,10 +204,10 @@ static void choose(FrameState* app, bool details, double now) {
     home_note_focus(app, now);
     if (!details) {
         home_start_game(app, game, now);
-    } else if (search_game_page) {
-        search_game_page(app, now);
     } else {
-        log_line("search: the game page is not part of this build");
+        // The page sits below the search on the stack: the search closes to show it.
+        search_close(app, now);
+        open_game_page(app, game, now);
     }
 }
 

@@ -49,10 +49,6 @@ void search_refresh(FrameState* app, bool keep_selection);
 // Frees what the ranking keeps between keystrokes (at the end of the run).
 void search_free(FrameState* app);
 
-// The second action on a result (the game page). The game page screen sets it; while it is null
-// the choice is logged and nothing opens.
-extern void (*search_game_page)(FrameState* app, double now);
-
 // On the screen stack.
 bool search_is_open(const FrameState* app);
 void search_input(FrameState* app, const InputFrame* in, double now);
