@@ -389,6 +389,9 @@ void process_close(ProcessHandle* process);  // [both] forgets it; the process r
 void job_close(JobHandle* job);              // [win32] the job's processes run on
 // [win32] The job's processes that are still running, children included; -1 on failure.
 int job_active_processes(JobHandle job, uint32_t* os_error);
+// [win32] The same, and in total the processes the job has held, ended ones too (0 only when
+// nothing ever ran in it); -1 on failure.
+int job_process_counts(JobHandle job, int* total, uint32_t* os_error);
 // [win32] The running processes whose file name equals file_name, ignoring letter case
 // (a Toolhelp snapshot); -1 on failure.
 int process_count_named(const char* file_name, uint32_t* os_error);

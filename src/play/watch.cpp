@@ -43,13 +43,19 @@ WatchEvent watch_advance(GameWatch* w, double now, double give_up_after, WatchPr
     }
     if (now - w->last_check < WATCH_CHECK_EVERY) return e;
     w->last_check = now;
-    bool on = running(w, context);
+    WatchRun run = running(w, context);
+    bool on = run == WATCH_RUN_YES;
 
     if (!w->seen_running) {
         if (on) {
             w->seen_running = true;
             w->seen_at = now;
             e.kind = WATCH_PLAYING;
+        } else if (run == WATCH_RUN_ENDED && !is_steam(w)) {
+            // Gone before the first check (an emulator that quits at once): it ran from the start.
+            e.seconds = watch_seconds(w->started, now);
+            e.kind = e.seconds < (int)WATCH_HANDED_OFF_BELOW ? WATCH_HANDED_OFF : WATCH_ENDED;
+            w->seen_at = w->started;
         } else if (now - w->started > give_up_after) {
             e.kind = WATCH_NOT_SEEN;
         }
@@ -85,15 +91,21 @@ bool game_window_candidate(const WindowFacts* f) {
 
 // ---- the OS behind the decisions --------------------------------------------------------------
 
-static bool os_running(const GameWatch* w, void*) {
+static WatchRun os_running(const GameWatch* w, void*) {
     if (is_steam(w)) {
         uint32_t running_id = 0;
         if (!reg_get_dword(REG_ROOT_HKCU, STEAM_KEY, "RunningAppID", &running_id)) running_id = 0;
         // 0 is Steam's "nothing runs": an id that didn't read as a number must not match it.
-        return w->steam_app_id > 0 && running_id == (uint32_t)w->steam_app_id;
+        return w->steam_app_id > 0 && running_id == (uint32_t)w->steam_app_id ? WATCH_RUN_YES : WATCH_RUN_NO;
     }
-    if (w->job.handle) return job_active_processes(w->job, nullptr) > 0;
-    return process_running(w->process, nullptr);
+    if (w->job.handle) {
+        int total = 0;
+        int active = job_process_counts(w->job, &total, nullptr);
+        if (active > 0) return WATCH_RUN_YES;
+        return active == 0 && total > 0 ? WATCH_RUN_ENDED : WATCH_RUN_NO;
+    }
+    if (process_running(w->process, nullptr)) return WATCH_RUN_YES;
+    return process_wait(w->process, 0, nullptr) ? WATCH_RUN_ENDED : WATCH_RUN_NO;
 }
 
 static bool facts_of_game(const WindowFacts* f) {

@@ -54,8 +54,10 @@ struct WatchEvent {
     int seconds;  // WATCH_HANDED_OFF and WATCH_ENDED: whole seconds since seen running
 };
 
-// Whether the watched game runs now; asked only when a check is due.
-typedef bool (*WatchProbe)(const GameWatch* watch, void* context);
+// Whether the watched game runs now; asked only when a check is due. WATCH_RUN_ENDED: it is not
+// running because it ran and ended (a program that quit before its first check).
+enum WatchRun { WATCH_RUN_NO, WATCH_RUN_YES, WATCH_RUN_ENDED };
+typedef WatchRun (*WatchProbe)(const GameWatch* watch, void* context);
 
 // One turn: the first sets the start, then a check at most once a second. Updates the record
 // (seen running, hidden) but leaves clearing it to the caller, who acts on the event.

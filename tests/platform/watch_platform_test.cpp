@@ -34,6 +34,9 @@ TEST(WatchCalls, AStartedProcessRunsUntilItEnds) {
     EXPECT_FALSE(process_running(started.process, nullptr));
 #if defined(SOFA_WIN32)
     EXPECT_EQ(job_active_processes(started.job, nullptr), 0);
+    int total = 0;
+    EXPECT_EQ(job_process_counts(started.job, &total, nullptr), 0);
+    EXPECT_EQ(total, 1) << "an ended job still counts the process it held";
 #endif
     process_close(&started.process);
     job_close(&started.job);

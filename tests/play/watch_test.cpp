@@ -27,10 +27,11 @@
 
 struct Probe {
     double at;
-    bool running;
+    int running;  // a WatchRun: false, true, or ENDED (ran and ended before it was seen)
 };
+static const int ENDED = WATCH_RUN_ENDED;
 
-static bool scripted(const GameWatch*, void* context) { return *(const bool*)context; }
+static WatchRun scripted(const GameWatch*, void* context) { return (WatchRun) * (const int*)context; }
 
 static const char* event_name(WatchEventKind k) {
     switch (k) {
@@ -52,7 +53,7 @@ static std::string run_turns(const char* store, bool step_aside, const std::vect
     w.step_aside = step_aside;
     snprintf(w.store, sizeof w.store, "%s", store);
     w.started = -1;
-    bool running = false;
+    int running = 0;
     watch_advance(&w, 0.0, give_up, scripted, &running);
     std::string out;
     for (const Probe& p : turns) {
@@ -97,6 +98,10 @@ TEST(WatchDecisions, RunningEndingHandingOffAndSteppingAside) {
         {"not seen within 180 s: given up", "PC", true, {{1, false}, {100, false}, {180, false}, {181, false}},
          "not_seen@181"},
         {"seen at 179 s still counts", "PC", true, {{179, true}}, "playing@179"},
+        {"a program gone before its first check is handed off from the start", "PC", true, {{1.5, ENDED}},
+         "handed_off:1@1.5"},
+        {"gone unseen after 20 s ran 20 s: a session", "PC", true, {{20, ENDED}}, "ended:20@20"},
+        {"Steam has no such answer: still waiting", "Steam", true, {{1, ENDED}, {181, false}}, "not_seen@181"},
     };
     for (const Case& c : cases) EXPECT_EQ(run_turns(c.store, c.step_aside, c.turns), c.events) << c.what;
     EXPECT_EQ(run_turns("PC", true, {{1, false}, {3, false}}, 2.0), "not_seen@3") << "a shorter bench limit";
@@ -180,7 +185,9 @@ struct ProbeScript {
     bool running;
 };
 
-static bool probe_script(const GameWatch*, void* context) { return ((ProbeScript*)context)->running; }
+static WatchRun probe_script(const GameWatch*, void* context) {
+    return ((ProbeScript*)context)->running ? WATCH_RUN_YES : WATCH_RUN_NO;
+}
 
 static std::string g_closed_store, g_closed_id;
 static bool closed_text(const Model*, const char* store, const char* id, char* out, size_t width) {

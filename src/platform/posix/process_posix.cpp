@@ -146,6 +146,11 @@ int job_active_processes(JobHandle job, uint32_t* os_error) {
     return -1;
 }
 
+int job_process_counts(JobHandle job, int* total, uint32_t* os_error) {
+    if (total) *total = 0;
+    return job_active_processes(job, os_error);
+}
+
 int process_count_named(const char* file_name, uint32_t* os_error) {
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;
     return -1;

@@ -79,15 +79,19 @@ void job_close(JobHandle* job) {
     job->handle = nullptr;
 }
 
-int job_active_processes(JobHandle job, uint32_t* os_error) {
+int job_process_counts(JobHandle job, int* total, uint32_t* os_error) {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info;
+    if (total) *total = 0;
     if (!job.handle || !QueryInformationJobObject((HANDLE)job.handle, JobObjectBasicAccountingInformation,
                                                   &info, sizeof info, nullptr)) {
         if (os_error) *os_error = job.handle ? GetLastError() : ERROR_INVALID_HANDLE;
         return -1;
     }
+    if (total) *total = (int)info.TotalProcesses;
     return (int)info.ActiveProcesses;
 }
+
+int job_active_processes(JobHandle job, uint32_t* os_error) { return job_process_counts(job, nullptr, os_error); }
 
 // ---- processes by name ------------------------------------------------------------------------
 
