@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/sound.h"
 #include "draw/font.h"
+#include "draw/pictures.h"
 #include "draw/renderer.h"
 #include "input/input.h"
 #include "platform/text.h"
@@ -311,6 +312,18 @@ static uint32_t result_tile_colour(const char* id) {
     return 0xff000000u | ((c >> 1) & 0x007f7f7fu);
 }
 
+// The game's cover over its tile, fading in over 0.3 s once the covers' pool has it.
+static void draw_result_cover(FrameState* app, const Game* g, float x, float y, double now) {
+    if (!app->pictures || !g->cover_path[0]) return;
+    double secs = 0;
+    const AtlasRegion* region = pool_get(&app->pictures->pools[POOL_COVERS], g->cover_path, now, &secs);
+    if (!region) return;
+    Renderer* r = app->renderer;
+    set_opacity(r, secs >= 0.3 ? 1.0f : secs > 0 ? (float)(secs / 0.3) : 0.0f);
+    draw_region(r, region, x, y, 60, 90);
+    set_opacity(r, 1);
+}
+
 bool search_draw(FrameState* app, const FrameClock* clock) {
     SearchState* s = &app->search;
     double now = clock->now;
@@ -397,6 +410,7 @@ bool search_draw(FrameState* app, const FrameClock* clock) {
         const Game* g = &games[s->results[i]];
         float y = ROW_Y0 + row * ROW_GAP - rise;
         fill_round_rect(r, col_x, y + 7, 60, 90, 5, result_tile_colour(g->id));
+        draw_result_cover(app, g, col_x, y + 7, now);
         bool selected = i == s->result_selected;
         bool favourite = app->shelves.is_favourite[s->results[i]] != 0;
         char name[200];
