@@ -45,26 +45,6 @@ sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"ID
 { cat "$E2E_TMP/whole.jpg"; head -c $((20 * 1024 * 1024)) /dev/zero; } >"$cache/1011/library_600x900.jpg"
 : >"$cache/1012/library_600x900.jpg"
 
-run_with_shots() {
-  local dir=$1 shots=$2
-  shift 2
-  local log="$dir/launcher.log"
-  timeout 120 wine "$dir/sofabay.exe" "$@" >"$dir/wine-output.txt" 2>&1 </dev/null &
-  local pid=$!
-  for _ in $(seq 1 600); do grep -q "^first frame" "$log" 2>/dev/null && break; sleep 0.05; done
-  local start
-  start=$(date +%s.%N)
-  for s in $shots; do
-    local t=${s%%:*} name=${s#*:}
-    local wait
-    wait=$(echo "$t - ($(date +%s.%N) - $start)" | bc -l)
-    if (($(echo "$wait > 0" | bc -l))); then sleep "$wait"; fi
-    screenshot_of_run "$pid" "$name"
-  done
-  RUN_STATUS=0
-  wait "$pid" || RUN_STATUS=$?
-}
-
 # "All games" (sorted by name) shows the first eight covers; a page right shows the rest.
 app=$(fresh_dist covers)
 run_with_shots "$app" "1.8:continue 8.5:all-games 14.5:all-games-paged 19:lanternfall" \

@@ -178,3 +178,25 @@ e2e_finish() {
   fi
   echo "$E2E_NAME: passed"
 }
+
+# run_with_shots DIR "t:name ..." ARGS...: runs the launcher of DIR in the background, takes the
+# named screenshots at those times after its first frame, and sets RUN_STATUS when it has ended.
+run_with_shots() {
+  local dir=$1 shots=$2
+  shift 2
+  local log="$dir/launcher.log"
+  timeout 150 wine "$dir/sofabay.exe" "$@" >"$dir/wine-output.txt" 2>&1 </dev/null &
+  local pid=$!
+  for _ in $(seq 1 900); do grep -q "^first frame" "$log" 2>/dev/null && break; sleep 0.05; done
+  local start
+  start=$(date +%s.%N)
+  for s in $shots; do
+    local t=${s%%:*} name=${s#*:}
+    local wait
+    wait=$(echo "$t - ($(date +%s.%N) - $start)" | bc -l)
+    if (($(echo "$wait > 0" | bc -l))); then sleep "$wait"; fi
+    screenshot_of_run "$pid" "$name"
+  done
+  RUN_STATUS=0
+  wait "$pid" || RUN_STATUS=$?
+}

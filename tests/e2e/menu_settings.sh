@@ -9,28 +9,6 @@ export SOFA_OFFLINE=1  # no update check: nothing leaves the machine
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 run_value() { wine reg query "$run_key" /v Sofabay 2>/dev/null </dev/null | tr -d '\r' | grep -E '^\s+Sofabay\s' || true; }
 
-# Runs the launcher in the background and takes screenshots at times after its first frame.
-# run_with_shots DIR "t:name ..." ARGS...
-run_with_shots() {
-  local dir=$1 shots=$2
-  shift 2
-  local log="$dir/launcher.log"
-  timeout 120 wine "$dir/sofabay.exe" "$@" >"$dir/wine-output.txt" 2>&1 </dev/null &
-  local pid=$!
-  for _ in $(seq 1 600); do grep -q "^first frame" "$log" 2>/dev/null && break; sleep 0.05; done
-  local start
-  start=$(date +%s.%N)
-  for s in $shots; do
-    local t=${s%%:*} name=${s#*:}
-    local wait
-    wait=$(echo "$t - ($(date +%s.%N) - $start)" | bc -l)
-    if (($(echo "$wait > 0" | bc -l))); then sleep "$wait"; fi
-    screenshot_of_run "$pid" "$name"
-  done
-  RUN_STATUS=0
-  wait "$pid" || RUN_STATUS=$?
-}
-
 use_fixture_steam
 
 # ---- settings: the first start writes the file; sounds off, Start with Windows on ----------------
