@@ -70,25 +70,8 @@ server_start "$served" "$E2E_TMP/requests.log" "$E2E_TMP/routes.json"
 trap 'st=$?; server_stop; (exit $st); e2e_cleanup' EXIT
 export SOFA_HOSTS=$SERVER_URL
 
-run_with_shots() {
-  local dir=$1 shots=$2
-  shift 2
-  local log="$dir/launcher.log"
-  SOFA_ARGS_OUT="Z:$args_out" timeout 120 wine "$dir/sofabay.exe" "$@" >"$dir/wine-output.txt" 2>&1 </dev/null &
-  local pid=$!
-  for _ in $(seq 1 600); do grep -q "^first frame" "$log" 2>/dev/null && break; sleep 0.05; done
-  local start
-  start=$(date +%s.%N)
-  for s in $shots; do
-    local t=${s%%:*} name=${s#*:}
-    local wait
-    wait=$(echo "$t - ($(date +%s.%N) - $start)" | bc -l)
-    if (($(echo "$wait > 0" | bc -l))); then sleep "$wait"; fi
-    screenshot_of_run "$pid" "$name"
-  done
-  RUN_STATUS=0
-  wait "$pid" || RUN_STATUS=$?
-}
+# The stand-in registered for steam: links writes what it was given here.
+export SOFA_ARGS_OUT="Z:$args_out"
 
 # Right once on "Continue playing", Y, wait for the details, down six times, B, Y again, A. Press
 # times are the launcher's clock, shots are taken after its first frame (a second or two later).
