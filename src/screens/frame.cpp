@@ -35,6 +35,7 @@ static const Screen SCREENS[] = {
     {home_open, home_input, home_draw},
     {shelves_screen_is_open, shelves_screen_input, shelves_screen_draw},
     {game_page_is_open, game_page_input, game_page_draw},
+    {manage_is_open, manage_input, manage_draw},
     {menu_is_open, menu_input, menu_draw},
     {search_is_open, search_input, search_draw},
     {settings_is_open, settings_input, settings_draw},
@@ -86,7 +87,7 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     if (in->right_click) in->back = 1;
     if (in->wheel) {
         bool vertical = (ss->open || app->page.open || settings_is_open(app) || app->search.open ||
-                         app->browser.open || app->text_entry.open) && !menu_is_open(app);
+                         app->browser.open || app->text_entry.open || app->manage.open) && !menu_is_open(app);
         if (vertical) {
             if (in->wheel < 0) in->up = 1; else in->down = 1;
         } else {
@@ -99,7 +100,8 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     // The list screens over the home screen take their own regions.
     if (text_entry_pointer(app, hit->action, hit->value, in->click, now) ||
         browser_pointer(app, hit->action, hit->value, in->click, now) ||
-        search_pointer(app, hit->action, hit->value, in->click, now))
+        search_pointer(app, hit->action, hit->value, in->click, now) ||
+        manage_pointer(app, hit->action, hit->value, in->click, now))
         return;
     // A list's row under the pointer is selected; a click on the selected one chooses it.
     if (hit->action == HIT_MENU_TILE && menu_is_open(app)) {

@@ -14,6 +14,7 @@
 #include "screens/game_page.h"
 #include "screens/browser.h"
 #include "screens/home.h"
+#include "screens/manage.h"
 #include "screens/menu.h"
 #include "screens/settings_screen.h"
 #include "screens/search.h"
@@ -52,6 +53,7 @@ struct FrameState : Model {
     ShelfState shelves;         // screens/shelves: the shelves made from the games
     HomeState home;             // screens/home: focus, animations, pointer regions, the Shelves screen
     GamePageState page;         // screens/game_page: the game page
+    ManageState manage;         // screens/manage: the Manage menu over the game page
     MenuState menu;             // screens/menu
     SettingsScreen settings_screen;  // screens/settings_screen
     HeldPlaces held;

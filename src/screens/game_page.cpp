@@ -15,7 +15,7 @@
 #include "screens/game_texts.h"
 #include "screens/home.h"
 
-ManageOpen game_page_manage_open = nullptr;
+ManageOpen game_page_manage_open = manage_open;
 
 static DetailsSource g_details_source = art_details;
 
@@ -108,11 +108,11 @@ void game_page_input(FrameState* app, const InputFrame* in, double now) {
         return;
     }
     if (in->button_x) {
-        play_sound_if_on(sounds, SOUND_SELECT);
         if (game_page_manage_open) {
             game_page_manage_open(app, now);
         } else {
             const Game* g = page_game(app);
+            play_sound_if_on(sounds, SOUND_SELECT);
             log_line("manage: \"%s\" (the Manage menu is not built in)", g ? g->name : "");
         }
         return;

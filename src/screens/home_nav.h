@@ -112,6 +112,7 @@ enum HitAction {
     HIT_PAGE_SHOT,      // value: a screenshot's thumbnail on the game page
     HIT_MENU_TILE,      // value: the menu's item
     HIT_SETTINGS_ROW,   // value: the settings' row
+    HIT_MANAGE_ROW,     // value: the Manage menu's item
 };
 
 enum { MAX_HIT_REGIONS = 200 };

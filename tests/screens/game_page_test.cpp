@@ -165,7 +165,7 @@ struct PageFixture : ::testing::Test {
     }
     void TearDown() override {
         game_page_set_details_source_for_tests(nullptr);
-        game_page_manage_open = nullptr;
+        game_page_manage_open = manage_open;
         if (!app) return;
         font_free(font);
         renderer_destroy(app->renderer);
@@ -278,8 +278,9 @@ TEST_F(PageFixture, ConfirmStartsThePagesGameOnceWhileTheMessageShowsAndTheMessa
 }
 
 TEST_F(PageFixture, XCallsTheManageHookAndLeavesThePageOpen) {
+    game_page_manage_open = nullptr;
     press("Y");
-    press("X");  // no Manage menu yet: a log line, nothing else
+    press("X");  // no Manage menu: a log line, nothing else
     EXPECT_TRUE(app->page.open);
     g_manage_calls = 0;
     game_page_manage_open = count_manage;
