@@ -409,6 +409,8 @@ BoxartList* boxart_list(const char* libretro_name) {
     if (l->skipped)
         log_line("art: %d names of the %s collection were passed over (slashes, dots or control bytes)", l->skipped,
                  l->system);
+    if (l->count >= BOXART_MAX_NAMES)
+        log_line("art: the %s collection lists more than %d names; the rest are not read", l->system, BOXART_MAX_NAMES);
     log_line("art: the %s collection lists %d box art names%s", l->system, l->count, l->truncated ? " (cut short)" : "");
     return l;
 }
@@ -467,8 +469,8 @@ static void add_candidate(char list[][BOXART_MATCH_BYTES], int* count, const cha
     copy_text(list[(*count)++], BOXART_MATCH_BYTES, name);
 }
 
-static void guessed_candidates(const char* game_name, char list[][BOXART_MATCH_BYTES], int* count) {
-    add_candidate(list, count, game_name);
+static void guessed_candidates(const char* game_name, bool matched, char list[][BOXART_MATCH_BYTES], int* count) {
+    if (!matched) add_candidate(list, count, game_name);
     char trimmed[BOXART_MATCH_BYTES];
     copy_text(trimmed, sizeof trimmed, game_name);
     for (;;) {
@@ -556,9 +558,7 @@ bool rom_art_lookup(const char* libretro_name, const char* game_name, const char
     static char candidates[BOXART_MAX_CANDIDATES][BOXART_MATCH_BYTES];
     int count = 0;
     if (m >= 0) add_candidate(candidates, &count, boxart_name(list, m));
-    if (!complete) {
-        if (m < 0) guessed_candidates(game_name, candidates, &count);
-    }
+    if (!complete) guessed_candidates(game_name, m >= 0, candidates, &count);
 
     char repo[REPO_BYTES], url[URL_BYTES];
     repo_name(libretro_name, repo);
