@@ -11,6 +11,7 @@
 #include "art/art.h"
 #include "art/boxart.h"
 #include "core/log.h"
+#include "emulation/rom_fixtures.h"
 #include "library/game.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
@@ -188,10 +189,10 @@ bool fake_fetch(const char* url, const char* dest, uint32_t* status) {
     return false;
 }
 
-// Stands in for the drawing layer: only a "PNG" picture makes a cover.
+// Stands in for the drawing layer: only a "PNG" picture (or a cover made from one) decodes.
 bool fake_make(const char* picture, const char* destination) {
     std::string bytes = read_test_file(picture);
-    if (bytes.compare(0, 4, "\x89PNG") != 0) return false;
+    if (bytes.compare(0, 4, "\x89PNG") != 0 && bytes.compare(0, 9, "JPEG from") != 0) return false;
     return write_test_file(destination, "JPEG from " + bytes);
 }
 
@@ -400,6 +401,60 @@ TEST_F(BoxartLookup, NoSystemNameOrUnanswerableListing) {
     std::string matched;
     ASSERT_TRUE(look(SNES, "Anything", &deferred, &matched));
     EXPECT_EQ(matched, "Anything");
+}
+
+// ---- Xbox 360 -------------------------------------------------------------------------------------
+
+TEST_F(BoxartLookup, Xbox360ArtAndDetailsFromX360dbThenTheMarketplace) {
+    std::string disc = dir + "/Halo 3.iso";
+    ASSERT_TRUE(write_test_file(disc, fixtures::xbox_disc(0, {"default.xex"}, 0x4D5307E6)));
+    answer("/x360db/main/titles/4D5307E6/artwork/boxart.jpg", 200, PNG);
+    answer("/x360db/main/titles/4D5307E6/info.json", 200,
+           R"({"title_id":"4D5307E6","title":"Halo 3","genre":["Shooter","Action","Sci-Fi","Fourth"],)"
+           R"("developer":"Bungie","publisher":"Microsoft","release_date":"2007-09-25",)"
+           R"("description":{"short":"Finish the <b>fight</b>.","full":"Master Chief returns &amp; more."},"media":[]})");
+    GameDetails d = {};
+    bool deferred = true, use_collection = true;
+    ASSERT_TRUE(x360_art_lookup(disc.c_str(), folder.c_str(), &d, &deferred, &use_collection));
+    EXPECT_FALSE(deferred);
+    EXPECT_FALSE(use_collection);
+    EXPECT_EQ(std::string(d.cover_file), folder + "/cover.jpg");
+    EXPECT_EQ(std::string(d.backdrop_file), folder + "/backdrop.jpg");  // made from the cover: no background
+    EXPECT_STREQ(d.genres, "Shooter, Action, Sci-Fi");
+    EXPECT_STREQ(d.developers, "Bungie");
+    EXPECT_STREQ(d.release_date, "2007");
+    EXPECT_STREQ(d.summary, "Finish the fight.");
+    EXPECT_FALSE(file_info((folder + "/box.jpg").c_str()).exists);
+
+    // Known on disk: nothing is asked again.
+    forget_asked();
+    d = {};
+    ASSERT_TRUE(x360_art_lookup(disc.c_str(), folder.c_str(), &d, &deferred, &use_collection));
+    EXPECT_STREQ(d.publishers, "Microsoft");
+    EXPECT_TRUE(asked().empty());
+
+    // Not in x360db: the marketplace, with the title id in lower case, over plain HTTP.
+    folder += "-market";
+    std::string other = dir + "/Other.iso";
+    ASSERT_TRUE(write_test_file(other, fixtures::xbox_disc(0, {"default.xex"}, 0x1234ABCD)));
+    answer("http://download.xbox.com/content/images/66acd000-77fe-1000-9115-d8021234abcd/1033/boxartlg.jpg", 200, PNG);
+    d = {};
+    ASSERT_TRUE(x360_art_lookup(other.c_str(), folder.c_str(), &d, &deferred, &use_collection));
+    EXPECT_EQ(std::string(d.cover_file), folder + "/cover.jpg");
+}
+
+TEST_F(BoxartLookup, Xbox360DiscWithoutTitleIdAsksForTheCollection) {
+    std::string disc = dir + "/Plain.iso";
+    ASSERT_TRUE(write_test_file(disc, fixtures::xbox_disc(0, {"default.xbe"})));
+    GameDetails d = {};
+    bool deferred, use_collection = false;
+    EXPECT_FALSE(x360_art_lookup(disc.c_str(), folder.c_str(), &d, &deferred, &use_collection));
+    EXPECT_TRUE(use_collection);
+    EXPECT_EQ(read_test_file(folder + "/x360none.txt"), "none\n");
+    use_collection = false;
+    EXPECT_FALSE(x360_art_lookup(disc.c_str(), folder.c_str(), &d, &deferred, &use_collection));
+    EXPECT_TRUE(use_collection);
+    EXPECT_TRUE(asked().empty());
 }
 
 // ---- through the worker ---------------------------------------------------------------------------
