@@ -402,7 +402,7 @@ BoxartList* boxart_list(const char* libretro_name) {
     if (!l) return nullptr;
     if (l->count > 0) return l;
     uint64_t now = tick_ms();
-    if (l->fetched_at && now - l->fetched_at <= BOXART_EMPTY_RETRY_MS) return l;
+    if (l->fetched_at && now - l->fetched_at < BOXART_EMPTY_RETRY_MS) return l;
     l->fetched_at = now ? now : 1;
     clear_names(l);
     fill_list(l);
@@ -516,7 +516,7 @@ static bool link_target(const char* path, char* out, size_t width) {
     free_file_text(&t);
     line[strcspn(line, "\r\n")] = 0;
     size_t len = strlen(line);
-    if (!len || (unsigned char)line[0] < 33 || (unsigned char)line[0] == 127) return false;
+    if (!len || (unsigned char)line[0] < 32 || (unsigned char)line[0] == 127) return false;
     const char* slash = strrchr(line, '/');
     if (len < 4 || strcmp(line + len - 4, ".png") != 0 || !slash) return false;
     char name[LINK_BYTES];
