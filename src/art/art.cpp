@@ -11,11 +11,13 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "art/boxart.h"
 #include "art/catalogues.h"
 #include "art/http.h"
 #include "art/services.h"
 #include "art/steam_store.h"
 #include "core/log.h"
+#include "emulation/systems.h"
 #include "library/game.h"
 #include "platform/platform.h"
 
@@ -52,6 +54,8 @@ static int64_t g_store_step_ms;
 static uint64_t g_store_last_end;
 static bool g_store_ever;
 static std::atomic<uint64_t> g_collection_pause_until{0};
+static uint64_t g_collection_last_end;
+static bool g_collection_ever;
 static std::atomic<ArtFetch> g_fetch{nullptr};
 static std::atomic<double> g_time_scale{1.0};
 
@@ -116,6 +120,7 @@ static int make_item(const Game* g) {
     } else {
         rom_name_of(g->game_file, it->rom_name, sizeof it->rom_name);
         COPY_FIELD(it->game_file, g->game_file);
+        COPY_FIELD(it->libretro_system, system_libretro_name(g->store));
     }
     uint32_t slot = item_hash(it->store, it->id) & (ART_INDEX_SLOTS - 1);
     while (g_art.index[slot]) slot = (slot + 1) & (ART_INDEX_SLOTS - 1);
@@ -168,6 +173,7 @@ bool art_start(const char* cache_dir) {
     make_folders(g_art.cache_dir);
     create_folder(g_art.cache_dir);
     steam_set_cache_dir(g_art.cache_dir);
+    boxart_set_cache_dir(g_art.cache_dir);
     uint32_t os_error = 0;
     Thread t = thread_start(worker_main, nullptr, WORKER_STACK_BYTES, &os_error);
     if (!t.handle) {
@@ -313,6 +319,29 @@ bool art_store_fetch(const char* url, const char* dest, int spacing_ms, uint32_t
     return ok;
 }
 
+// ---- the collection clock -----------------------------------------------------------------------
+
+bool art_collection_paused() { return tick_ms() < g_collection_pause_until.load(); }
+
+bool art_collection_fetch(const char* url, const char* dest, uint32_t* status, bool* deferred) {
+    if (g_collection_ever) {
+        uint64_t due = g_collection_last_end + (uint64_t)scaled(COLLECTION_SPACING_MS);
+        uint64_t now = tick_ms();
+        if (due > now) sleep_ms((int)(due - now));
+    }
+    *status = 0;
+    bool ok = fetch(url, dest, status);
+    g_collection_last_end = tick_ms();
+    g_collection_ever = true;
+    if (!ok && art_status_refused(*status)) {
+        g_collection_pause_until = g_collection_last_end + (uint64_t)scaled(COLLECTION_PAUSE_MS);
+        *deferred = true;
+        if (*status) log_line("art: the art collections refused (HTTP %lu); they pause for 5 minutes", (unsigned long)*status);
+        else log_line("art: the art collections did not answer; they pause for 5 minutes");
+    }
+    return ok;
+}
+
 // ---- the worker: choosing -----------------------------------------------------------------------
 
 static bool has_work(const ArtItem* it) {
@@ -419,6 +448,7 @@ static const struct {
     {ART_STEAM, steam_lookup},
     {ART_GOG, gog_lookup},
     {ART_XBOX, msstore_lookup},
+    {ART_ROMS, roms_lookup},
 };
 
 static ArtStoreLookup own_lookup(ArtSource source) {
@@ -437,8 +467,11 @@ static void look_up(int n) {
     COPY_FIELD(name, it->name);
     COPY_FIELD(id, it->id);
     const char* lookup_name = source == ART_ROMS ? it->rom_name : it->name;
-    char lookup[260];
+    char lookup[260], libretro[sizeof it->libretro_system], game_file[sizeof it->game_file];
     COPY_FIELD(lookup, lookup_name);
+    COPY_FIELD(libretro, it->libretro_system);
+    COPY_FIELD(game_file, it->game_file);
+    bool from_user = it->name_from_user;
     game_folder(it, folder, sizeof folder);
     g_art.lock.unlock();
 
@@ -462,7 +495,7 @@ static void look_up(int n) {
         snprintf(line, sizeof line, "%s\n", lookup);
         write_text(folder, "looked.txt", line);
     }
-    ArtLookupIn in = {id, name, folder};
+    ArtLookupIn in = {id, name, folder, lookup, libretro, game_file, from_user};
     ArtStoreLookup own = own_lookup(source);
     if (own) found = own(&in, &out);
     if (source != ART_STEAM && source != ART_ROMS && !found && !out.deferred) {
@@ -546,12 +579,17 @@ static void fetch_shot(int n) {
     snprintf(file, sizeof file, "%s/shot%d.jpg", folder, i);
     bool have_url = answer_address(it->shot_urls[i], url, sizeof url);
     uint32_t generation = it->generation;
+    bool collection = it->source == ART_ROMS;
     g_art.lock.unlock();
 
     make_parent(file);
     bool fetched = file_nonempty(file);
     uint32_t status = 0;
-    if (!fetched && have_url) fetched = art_store_fetch(url, file, STORE_SPACING_PICTURE_MS, &status);
+    bool deferred = false;
+    if (!fetched && have_url) {
+        if (collection) fetched = art_collection_fetch(url, file, &status, &deferred);
+        else fetched = art_store_fetch(url, file, STORE_SPACING_PICTURE_MS, &status);
+    }
 
     g_art.lock.lock();
     it = &g_art.items[n];
@@ -563,7 +601,7 @@ static void fetch_shot(int n) {
         COPY_FIELD(it->details.shot_files[i], file);
         it->details.shots_done = i + 1;
         g_art.changes++;
-    } else if (!art_store_paused()) {
+    } else if (collection ? !deferred : !art_store_paused()) {
         it->shots_known = i;
         it->details.shots_available = i;
     }
@@ -678,6 +716,7 @@ void art_reset_for_tests(const char* cache_dir) {
     make_folders(g_art.cache_dir);
     create_folder(g_art.cache_dir);
     steam_set_cache_dir(g_art.cache_dir);
+    boxart_set_cache_dir(g_art.cache_dir);
     memset(g_art.items, 0, sizeof(ArtItem) * ART_MAX_ITEMS);
     memset(g_art.index, 0, sizeof(uint32_t) * ART_INDEX_SLOTS);
     g_art.count = 0;
@@ -686,4 +725,6 @@ void art_reset_for_tests(const char* cache_dir) {
     g_store_step_ms = 0;
     g_store_ever = false;
     g_collection_pause_until = 0;
+    g_collection_ever = false;
+    boxart_forget_lists();
 }

@@ -107,6 +107,11 @@ struct ArtLookupIn {
     const char* id;      // the game's id in its store
     const char* name;    // the title to look up
     const char* folder;  // the game's folder in the cache
+    // Emulator games only (null otherwise).
+    const char* rom_name;
+    const char* libretro_system;
+    const char* game_file;
+    bool name_from_user;
 };
 struct ArtLookupOut {
     GameDetails details;  // state and picture files are the worker's
@@ -136,6 +141,14 @@ int64_t art_next_pause_step(int64_t step_ms);
 // Waits out the spacing since the previous store request, fetches url into dest, and moves the
 // back-off ladder. Worker thread only. status gets the HTTP status (0: no answer).
 bool art_store_fetch(const char* url, const char* dest, int spacing_ms, uint32_t* status);
+
+// ---- the collection clock (the emulator art collections' requests) ------------------------------
+
+enum { COLLECTION_PAUSE_MS = 300000 };
+// Waits out 120 ms since the previous collection request and fetches url into dest. A refusal
+// (no answer, 403, 429, 5xx) pauses the collections for 5 minutes and sets *deferred.
+bool art_collection_fetch(const char* url, const char* dest, uint32_t* status, bool* deferred);
+bool art_collection_paused();
 
 // ---- test hooks ---------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "core/app.h"
 
 #include "art/art.h"
+#include "art/boxart.h"
 #include "core/log.h"
 #include "core/pc.h"
 #include "core/loop.h"
@@ -130,6 +131,7 @@ int app_main(const char* command_line) {
     if (!env_exists("SOFA_OFFLINE")) update_check_start(&app->update, app->paths.data_dir);
     srand((unsigned)time(nullptr));
     register_store_scanners();
+    boxart_set_makers(make_cover, make_backdrop);
     if (art_start(app->paths.cache_dir)) {
         static const ShelfDetails details = {shelf_facts_from_art, found_count_from_art, nullptr, request_from_art};
         set_shelf_details(&details);

@@ -305,8 +305,9 @@ TEST_F(ArtWorker, UnsafeIdsStayInsideTheCacheAndTheTableHoldsThreeThousand) {
     EXPECT_TRUE(path_exists((dir + "/cache/pc/.._.._escape/looked.txt").c_str()));
 
     art_reset_for_tests((dir + "/cache").c_str());
-    Game g = make_game("NES", "", "");
-    COPY_FIELD(g.game_file, "/roms/x.nes");
+    // A system with no art collection: each lookup settles at once, so the table fills quickly.
+    Game g = make_game("Switch", "", "");
+    COPY_FIELD(g.game_file, "/roms/x.nsp");
     for (int i = 0; i <= ART_MAX_ITEMS; i++) {
         snprintf(g.id, sizeof g.id, "r%d", i);
         art_request(&g, 0, false);

@@ -28,6 +28,16 @@ Store catalogues, in the shapes of those services (SOFA_HOSTS puts the host firs
     /images.gog-statics.com/NAME, /store-images.s-microsoft.com/image/NAME
                                                       pictures made here (PNG; ?w=&h= size them)
     An id of "empty", "notjson", "bare" or "dates" answers empty, HTML, {} or odd dates.
+
+Box art collections for emulator games:
+    /api.github.com/repos/libretro-thumbnails/REPO/git/trees/master[?recursive=1]
+    /api.github.com/repos/libretro-thumbnails/REPO/git/trees/SHA
+                      git trees of a repository of THUMBNAIL_REPOS (a repository marked "cut"
+                      answers its recursive tree truncated, so only its Named_Boxarts subtree
+                      names the pictures); others 404
+    /raw.githubusercontent.com/libretro-thumbnails/REPO/master/FOLDER/NAME.png
+                      a picture made here for a listed name (a "link" entry answers the path of
+                      the picture it stands for, as git serves a symbolic link), else 404
 Anything else is a file under --root (a folder or a missing file: 404).
 """
 import argparse
@@ -228,6 +238,80 @@ def store_picture(path, q):
         return _pictures[key]
 
 
+# ---- box art collections ----------------------------------------------------------------------
+
+THUMBNAIL_REPOS = {
+    "Nintendo_-_Super_Nintendo_Entertainment_System": {
+        "names": ["Super Metroid (Japan, USA) (En,Ja)", "Super Metroid (Europe) (En,Fr,De)",
+                  "Super Mario World (USA)", "Legend of Zelda, The - A Link to the Past (USA)"]},
+    "Nintendo_-_Game_Boy_Advance": {
+        "names": ["Metroid Fusion (USA)", "Metroid Fusion (Europe) (En,Fr,De,Es,It)", "Golden Sun (USA, Europe)"],
+        "links": {"Golden Sun (USA, Europe)": "Golden Sun (USA, Europe) (Rev 1)"}},
+    "Sega_-_Mega_Drive_-_Genesis": {
+        "names": ["Sonic The Hedgehog (USA, Europe)", "Sonic & Knuckles (World)"], "cut": True},
+}
+
+
+def sha_of(text):
+    return "%040x" % (zlib.crc32(text.encode()) * 0x10001)
+
+
+def tree_entry(path, kind, size=0):
+    e = {"path": path, "mode": "040000" if kind == "tree" else "100644", "type": kind, "sha": sha_of(path),
+         "url": "https://api.github.com/repos/libretro-thumbnails/x/git/%ss/%s" % (kind, sha_of(path))}
+    if kind == "blob":
+        e["size"] = size
+    return e
+
+
+def collection_answer(path, query):
+    """(status, body, type) for a collection path, or None when the path is not one."""
+    api = "/api.github.com/repos/libretro-thumbnails/"
+    raw = "/raw.githubusercontent.com/libretro-thumbnails/"
+    if path.startswith(api):
+        parts = path[len(api):].split("/")
+        repo = THUMBNAIL_REPOS.get(parts[0])
+        if not repo or parts[1:3] != ["git", "trees"] or len(parts) != 4:
+            return 404, b'{"message":"Not Found","documentation_url":"https://docs.github.com/rest"}', "application/json"
+        ref, names = parts[3], repo["names"]
+        folders = ["Named_Boxarts", "Named_Snaps", "Named_Titles"]
+        if ref == "master" and "recursive" in query:
+            tree = [tree_entry(f, "tree") for f in folders]
+            for f in folders:
+                tree += [tree_entry("%s/%s.png" % (f, n), "blob", 31337) for n in names]
+            if repo.get("cut"):
+                tree = tree[:3]  # cut before the pictures, as GitHub cuts a big tree
+            body = {"sha": sha_of(parts[0]), "url": "x", "tree": tree, "truncated": bool(repo.get("cut"))}
+        elif ref == "master":
+            body = {"sha": sha_of(parts[0]), "url": "x", "tree": [tree_entry(f, "tree") for f in folders] +
+                    [tree_entry("README.md", "blob", 100)], "truncated": False}
+        elif ref == sha_of("Named_Boxarts"):
+            body = {"sha": ref, "url": "x", "tree": [tree_entry(n + ".png", "blob", 31337) for n in names],
+                    "truncated": False}
+        else:
+            return 404, b'{"message":"Not Found"}', "application/json"
+        return 200, json.dumps(body, indent=1).encode(), "application/json"
+    if path.startswith(raw):
+        parts = path[len(raw):].split("/")
+        repo = THUMBNAIL_REPOS.get(parts[0])
+        if not repo or len(parts) != 4 or parts[1] != "master" or not parts[3].endswith(".png"):
+            return 404, b"404: Not Found", "text/plain"
+        name = parts[3][:-4]
+        link = repo.get("links", {}).get(name)
+        if link:
+            return 200, ("../%s/%s.png" % (parts[2], link)).encode(), "text/plain"
+        real = name in repo["names"] or name in repo.get("links", {}).values()
+        if not real:
+            return 404, b"404: Not Found", "text/plain"
+        w, h = (300, 420) if parts[2] == "Named_Boxarts" else (320, 240)
+        key = (path, w, h)
+        with _pictures_lock:
+            if key not in _pictures:
+                _pictures[key] = png(w, h, zlib.crc32(path.encode()))
+            return 200, _pictures[key], "image/png"
+    return None
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "SofaTestServer/1"
@@ -322,6 +406,9 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer(200, b"\x89PNG\r\n\x1a\n" + pattern(300), "application/json")
             if path == "/text":
                 return self.answer(200, q.get("body", "").encode("utf-8"), q.get("type", "text/plain"))
+            collection = collection_answer(path, q)
+            if collection:
+                return self.answer(collection[0], collection[1], collection[2])
             store = store_answer(path)
             if store:
                 return self.answer(store[0], store[1], store[2])
