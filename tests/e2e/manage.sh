@@ -8,26 +8,6 @@ source "$(dirname "$0")/lib.sh"
 
 use_fixture_steam
 
-run_with_shots() {
-  local dir=$1 shots=$2
-  shift 2
-  local log="$dir/launcher.log"
-  timeout 150 wine "$dir/sofabay.exe" "$@" >"$dir/wine-output.txt" 2>&1 </dev/null &
-  local pid=$!
-  for _ in $(seq 1 600); do grep -q "^first frame" "$log" 2>/dev/null && break; sleep 0.05; done
-  local start
-  start=$(date +%s.%N)
-  for s in $shots; do
-    local t=${s%%:*} name=${s#*:}
-    local wait
-    wait=$(echo "$t - ($(date +%s.%N) - $start)" | bc -l)
-    if (($(echo "$wait > 0" | bc -l))); then sleep "$wait"; fi
-    screenshot_of_run "$pid" "$name"
-  done
-  RUN_STATUS=0
-  wait "$pid" || RUN_STATUS=$?
-}
-
 # ---- rename: Y opens the page, X (F) the Manage menu, A Rename; on the keyboard: down to the action
 # row, right to Clear, A; up to "h", right to "i" A, left to "c" A, right to "e" A; Menu saves -------
 app=$(fresh_dist manage)
