@@ -40,7 +40,8 @@ echo "== Windows tests under Wine"
 xvfb_start
 trap 'xvfb_stop; wine_stop' EXIT
 wine_start
-ctest --test-dir "$BUILD/win" --output-on-failure || status=1
+# Two at a time: most end-to-end runs wait on timers and servers rather than the processor.
+ctest --test-dir "$BUILD/win" --output-on-failure -j 2 || status=1
 xvfb_stop
 wine_stop
 

@@ -693,7 +693,7 @@ static void worker_main(void*) {
 // ---- test hooks ---------------------------------------------------------------------------------
 
 void art_set_fetch_for_tests(ArtFetch f) { g_fetch = f; }
-void art_set_time_scale_for_tests(double scale) { g_time_scale = scale; }
+void art_set_time_scale(double scale) { g_time_scale = scale; }
 
 bool art_wait_idle_for_tests(int ms) {
     uint64_t end = tick_ms() + (uint64_t)ms;

@@ -155,8 +155,8 @@ bool art_collection_paused();
 // The fetch every request goes through (http_fetch unless replaced); tests answer from tables.
 typedef bool (*ArtFetch)(const char* url, const char* dest, uint32_t* status);
 void art_set_fetch_for_tests(ArtFetch fetch);
-// Multiplies every spacing, pause and idle sleep (1 in the program; small in tests).
-void art_set_time_scale_for_tests(double scale);
+// Multiplies every spacing, pause and idle sleep: 1 in use; smaller in tests and bench runs.
+void art_set_time_scale(double scale);
 // Blocks until the worker has nothing to do and is asleep (or ms passed); true when idle.
 bool art_wait_idle_for_tests(int ms);
 // Forgets the table and the clocks and takes another cache folder (the worker keeps running).

@@ -76,6 +76,10 @@ static void request_from_art(void*, const Game* game, double priority, bool want
     art_request(game, priority, wants_shots);
 }
 
+static void pictures_from_art(void*, const Game* game, ArtPictures* out) { art_pictures(game, out); }
+
+static uint32_t changes_from_art(void*) { return art_changes(); }
+
 // ---- start-up ---------------------------------------------------------------------------------------
 
 int app_main(const char* command_line) {
@@ -132,8 +136,16 @@ int app_main(const char* command_line) {
     srand((unsigned)time(nullptr));
     register_store_scanners();
     boxart_set_makers(make_cover, make_backdrop);
+    char clock[32];
+    // Bench runs may hurry the store clock (its spacing and pauses) to prove its order quickly.
+    if (app->options.bench && env_get("SOFA_ART_CLOCK", clock, sizeof clock) > 0 && atof(clock) >= 0.01 &&
+        atof(clock) <= 1) {
+        art_set_time_scale(atof(clock));
+        log_line("bench: the art worker's waits are %.2f of their length", atof(clock));
+    }
     if (art_start(app->paths.cache_dir)) {
-        static const ShelfDetails details = {shelf_facts_from_art, found_count_from_art, nullptr, request_from_art};
+        static const ShelfDetails details = {shelf_facts_from_art, found_count_from_art, nullptr, request_from_art,
+                                              pictures_from_art, changes_from_art};
         set_shelf_details(&details);
     }
     set_folder_scan(scan_user_folders);

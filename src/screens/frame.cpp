@@ -178,6 +178,25 @@ static void first_run_step(FrameState* app, double now) {
     show_notice(app, notice, now);
 }
 
+// Fetched pictures fill the games' empty picture paths: the focused game each frame, and a round
+// of the whole list, 8 games a frame, whenever the art cache or the games changed since the last one.
+static void fill_picture_paths(FrameState* app) {
+    HomeState* h = &app->home;
+    Library* lib = &app->library;
+    uint32_t changes = art_change_count();
+    if (changes != h->art_seen || h->art_games_seen != app->games_generation || h->art_list_seen != app->list_generation) {
+        h->art_seen = changes;
+        h->art_games_seen = app->games_generation;
+        h->art_list_seen = app->list_generation;
+        h->art_round_left = lib->count;
+    }
+    if (h->focused_game >= 0 && h->focused_game < lib->count) fill_pictures_from_art(&lib->games[h->focused_game]);
+    for (int n = 0; n < 8 && h->art_round_left > 0 && lib->count > 0; n++, h->art_round_left--) {
+        if (h->art_cursor < 0 || h->art_cursor >= lib->count) h->art_cursor = 0;
+        fill_pictures_from_art(&lib->games[h->art_cursor++]);
+    }
+}
+
 void update_frame(FrameState* app, double now, double dt, const InputFrame* input, double wall_seconds,
                   const char* clock_text) {
     HomeState* h = &app->home;
@@ -253,6 +272,7 @@ void update_frame(FrameState* app, double now, double dt, const InputFrame* inpu
         ask_for_details(g, now, true);
     else if (const Game* f = home_game_at(app, h->focused_game))
         ask_for_details(f, now, false);
+    fill_picture_paths(app);
     if (app->options.bench) home_log_focus(app);
     if (h->last_shelf_count != app->shelves.shelf_count) {
         h->last_shelf_count = app->shelves.shelf_count;

@@ -50,7 +50,12 @@ struct HomeState {
 
     double escape_at;  // 0: no Escape yet
     bool quit_requested;
+    // Filling picture paths from the art cache: the next game of the round, the games the round
+    // still has to look at, and the art cache's change count and the library's generations it began at.
     int art_cursor;
+    int art_round_left;
+    uint32_t art_seen;
+    uint32_t art_games_seen, art_list_seen;
 
     int battery_percent;  // -1: none
     bool battery_charging;

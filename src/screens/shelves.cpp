@@ -52,6 +52,24 @@ void ask_for_details(const Game* game, double priority, bool wants_shots) {
     if (g_details.request) g_details.request(g_details.context, game, priority, wants_shots);
 }
 
+uint32_t art_change_count() { return g_details.changes ? g_details.changes(g_details.context) : 0; }
+
+static bool fill_path(char* path, size_t width, const char* file) {
+    if (path[0] || !file[0] || strlen(file) >= width) return false;
+    memcpy(path, file, strlen(file) + 1);
+    return true;
+}
+
+bool fill_pictures_from_art(Game* game) {
+    if (!g_details.pictures || (game->cover_path[0] && game->backdrop_path[0] && game->logo_path[0])) return false;
+    ArtPictures art;
+    g_details.pictures(g_details.context, game, &art);
+    bool filled = fill_path(game->cover_path, sizeof game->cover_path, art.cover_file);
+    filled |= fill_path(game->backdrop_path, sizeof game->backdrop_path, art.backdrop_file);
+    filled |= fill_path(game->logo_path, sizeof game->logo_path, art.logo_file);
+    return filled;
+}
+
 // ---- order --------------------------------------------------------------------------------------
 
 static unsigned char fold(unsigned char c) { return (unsigned char)ascii_lower((char)c); }

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "art/art.h"
 #include "library/game.h"
 
 struct FrameState;
@@ -54,12 +55,20 @@ struct ShelfDetails {
     void* context;
     // Asks for a game's details and pictures; the largest priority is served first.
     void (*request)(void* context, const Game* game, double priority, bool wants_shots);
+    // The game's fetched picture files (empty texts when none), and a count that grows whenever
+    // any game's details or pictures change.
+    void (*pictures)(void* context, const Game* game, ArtPictures* out);
+    uint32_t (*changes)(void* context);
 };
 void set_shelf_details(const ShelfDetails* source);  // null: back to "no details"
 bool art_shelf_facts(const Game* game, ShelfFacts* out);
 int art_found_count();
 // Through the registered source; nothing without one.
 void ask_for_details(const Game* game, double priority, bool wants_shots);
+// Copies the fetched cover, backdrop and logo into the game's paths that are still empty; true
+// when one was filled.
+bool fill_pictures_from_art(Game* game);
+uint32_t art_change_count();  // 0 without a source
 
 // ---- shelves -----------------------------------------------------------------------------------
 

@@ -66,7 +66,7 @@ class ArtWorker : public ::testing::Test {
             g_store.gate.clear();
         }
         art_set_fetch_for_tests(fake_fetch);
-        art_set_time_scale_for_tests(0);
+        art_set_time_scale(0);
         ASSERT_TRUE(art_start((dir + "/cache").c_str()));
         art_reset_for_tests((dir + "/cache").c_str());
     }
@@ -176,7 +176,7 @@ TEST_F(ArtWorker, ASteamGameGetsItsDetailsPicturesAndWantedShotsOnce) {
 }
 
 TEST_F(ArtWorker, RefusalsClimbTheBackOffLadderAndASuccessStartsItAgain) {
-    art_set_time_scale_for_tests(0.0005);  // five minutes become 150 ms
+    art_set_time_scale(0.0005);  // five minutes become 150 ms
     int64_t step = 0;
     const int64_t minutes[] = {5, 10, 20, 40, 60, 60};
     for (int64_t m : minutes) {

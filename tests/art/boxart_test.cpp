@@ -218,7 +218,7 @@ class BoxartLookup : public ::testing::Test {
             g_asked.clear();
         }
         art_set_fetch_for_tests(fake_fetch);
-        art_set_time_scale_for_tests(0);
+        art_set_time_scale(0);
         boxart_set_cache_dir((dir + "/cache").c_str());
         boxart_set_makers(fake_make, fake_make);
         boxart_forget_lists();

@@ -42,9 +42,10 @@ store="$SERVER_URL/store.steampowered.com"
 cdn="$SERVER_URL/shared.akamai.steamstatic.com/store_item_assets/steam/apps"
 
 # 1. A fresh start: eleven known apps get their details, one is unknown to the store; then the
-# pictures, the game in focus first. The store clock spaces the queries 2 s apart, so the run is long.
+# pictures, the game in focus first. The store clock runs at a tenth of its length (its spacing of
+# 2 s between queries would make the run long).
 app=$(fresh_dist fresh)
-SOFA_HOSTS="$SERVER_URL" run_launcher "$app" --window --bench 55
+SOFA_ART_CLOCK=0.1 SOFA_HOSTS="$SERVER_URL" run_launcher "$app" --window --bench 20
 log="$app/launcher.log"
 cache="$app/cache"
 [[ $RUN_STATUS == 0 ]] || fail "the fresh run ended with $RUN_STATUS"

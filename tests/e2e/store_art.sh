@@ -14,6 +14,8 @@ mkdir -p "$E2E_TMP/served"
 requests="$E2E_OUT/requests.log"
 server_start "$E2E_TMP/served" "$requests"
 export SOFA_HOSTS=$SERVER_URL
+# The store clock at a tenth of its length: the order of the requests is what is shown here.
+export SOFA_ART_CLOCK=0.1
 
 app=$(fresh_dist art)
 log="$app/launcher.log"
@@ -35,8 +37,8 @@ wait "$RUN_PID" || fail "the first run ended with $?"
 expect_line "$log" '^library.cache written: '
 cp "$log" "$E2E_OUT/run-0.log" 2>/dev/null || true
 
-# 1. An empty art cache: every game is asked for once, the store clock spacing them two seconds apart.
-run_art 90
+# 1. An empty art cache: every game is asked for once, the store clock spacing them.
+run_art 25
 pictures_in() {
   [[ -s $gog/library_600x900.jpg && -s $gog/library_hero.jpg && -s $gog/logo.png &&
      -s $xbox/library_600x900.jpg && -s $xbox/library_hero.jpg ]]
@@ -66,9 +68,9 @@ done
 [[ -s $app/cache/gog/1207664643.json && -s $app/cache/xbox/9PINEPEAK001.json ]] || fail "the store answers are not cached"
 
 # 2. The next start: the cached answers and pictures are enough; neither store is asked. (The
-# Steam games' answers were 404s, which are not kept: those are asked again, two seconds apart.)
+# Steam games' answers were 404s, which are not kept: those are asked again.)
 before=$(wc -l <"$requests")
-run_art 70
+run_art 20
 found_again() { grep -q '^art: "The Witcher 3: Wild Hunt" found$' "$log" && grep -q '^art: "Pine Peak & Beyond" found$' "$log" &&
   tail -n +"$((before + 1))" "$requests" | grep -q 'storesearch/?term=Yonder&'; }
 wait_for 120 found_again || fail "the second start did not get through the GOG and Xbox games"

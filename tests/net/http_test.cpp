@@ -324,7 +324,7 @@ TEST(ArtAgainstServer, RefusalsClimbTheLadderOneRequestPerPauseAndASuccessEndsIt
     const std::string ways[] = {server + "/status/429", server + "/status/429", server + "/status/500",
                                 "http://127.0.0.1:9", server + "/status/503", server};
     env_set("SOFA_HOSTS", ways[0].c_str());
-    art_set_time_scale_for_tests(0.001);
+    art_set_time_scale(0.001);
     ASSERT_TRUE(art_start((dir + "/cache").c_str()));
     Game g = make_game("Steam", "70", "Refused");
     art_request(&g, 1, false);

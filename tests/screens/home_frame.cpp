@@ -3,6 +3,9 @@
 // OpenGL stands in for the window.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -293,4 +296,49 @@ TEST_F(HomeFixture, NewerVersionIsNoticedOnceAndTheBatteryIsRead) {
     frame({}, 11.0);  // the battery is read again every ten seconds
     EXPECT_EQ(app->home.battery_percent, 55);
     EXPECT_FALSE(app->home.battery_charging);
+}
+
+// The art cache as the test's: each game's fetched files, and the count that grows with them.
+struct FakeArt {
+    std::map<std::string, std::string> covers;  // id -> file
+    uint32_t changes = 0;
+};
+
+TEST_F(HomeFixture, FetchedPicturesFillEmptyPathsRoundTheListAndNeverReplaceTheGamesOwn) {
+    static FakeArt art;
+    art = FakeArt{};
+    ShelfDetails source = {};
+    source.pictures = [](void*, const Game* g, ArtPictures* out) {
+        memset(out, 0, sizeof *out);
+        auto it = art.covers.find(g->id);
+        if (it == art.covers.end()) return;
+        snprintf(out->cover_file, sizeof out->cover_file, "%s", it->second.c_str());
+        snprintf(out->backdrop_file, sizeof out->backdrop_file, "%s-hero", it->second.c_str());
+    };
+    source.changes = [](void*) { return art.changes; };
+    set_shelf_details(&source);
+    make(60, 0);
+    COPY_FIELD(app->library.games[7].cover_path, "own/cover.jpg");
+    for (int i = 0; i < 10; i++) frame({});  // the first round finds nothing
+
+    art.covers["1007"] = "cache/1007/cover.jpg";
+    art.covers["1050"] = "cache/1050/cover.jpg";
+    art.changes++;
+    for (int i = 0; i < 8; i++) frame({});  // 60 games at 8 a frame
+    EXPECT_STREQ(app->library.games[50].cover_path, "cache/1050/cover.jpg");
+    EXPECT_STREQ(app->library.games[50].backdrop_path, "cache/1050/cover.jpg-hero");
+    EXPECT_STREQ(app->library.games[7].cover_path, "own/cover.jpg") << "the game's own cover stays";
+    EXPECT_STREQ(app->library.games[7].backdrop_path, "cache/1007/cover.jpg-hero") << "only the empty path is filled";
+
+    // Nothing changed: no new round, so a file that appears unannounced is not picked up...
+    art.covers["1030"] = "cache/1030/cover.jpg";
+    for (int i = 0; i < 10; i++) frame({});
+    EXPECT_STREQ(app->library.games[30].cover_path, "");
+    // ...except for the focused game, which is looked at every frame.
+    int focused = app->home.focused_game;
+    ASSERT_GE(focused, 0);
+    art.covers[app->library.games[focused].id] = "cache/focused.jpg";
+    frame({});
+    EXPECT_STREQ(app->library.games[focused].cover_path, "cache/focused.jpg");
+    set_shelf_details(nullptr);
 }
