@@ -80,7 +80,8 @@ done
 before=$(wc -l <"$requests")
 run_launcher_bg 20
 wait_for_line 60 "$log" '^art: "Super Metroid" found$' || fail "the second start did not get to the SNES game"
-sleep 3
+# The covers are decoded and placed over a few frames once the games' paths are filled.
+sleep 8
 screenshot_of_run "$RUN_PID" home-with-box-art
 wait "$RUN_PID" || fail "the second art run ended with $?"
 cp "$log" "$E2E_OUT/run-2.log"
