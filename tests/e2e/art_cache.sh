@@ -84,7 +84,9 @@ expect_no_line "$log" '^art: the store '
 before=$(wc -l <"$requests")
 cp -r "$app" "$E2E_TMP/again"
 rm -f "$E2E_TMP/again/launcher.log"
-SOFA_HOSTS="$SERVER_URL" run_launcher "$E2E_TMP/again" --window --bench 12
+# The covers fetched into the cache stand on the shelves in place of the drawn ones (screenshot).
+SOFA_HOSTS="$SERVER_URL" run_with_shots "$E2E_TMP/again" "9:home-with-fetched-covers" --window --bench 12
+[[ $RUN_STATUS == 0 ]] || fail "the second run ended with $RUN_STATUS"
 after=$(wc -l <"$requests")
 [[ $before == "$after" ]] || fail "the second start asked the server $((after - before)) time(s): $(tail -n $((after - before)) "$requests")"
 expect_no_line "$E2E_TMP/again/launcher.log" "^fetch $SERVER_URL"
