@@ -536,11 +536,19 @@ bool rom_art_lookup(const char* libretro_name, const char* game_name, const char
     join(backdrop, sizeof backdrop, folder, "backdrop.jpg");
     join(box, sizeof box, folder, "box.png");
     if (nonempty(cover)) {
-        copy_text(details->cover_file, ART_PATH_BYTES, cover);
-        if (nonempty(backdrop)) copy_text(details->backdrop_file, ART_PATH_BYTES, backdrop);
         join(path, sizeof path, folder, "name.txt");
         first_line_of(path, matched, BOXART_MATCH_BYTES);
-        return true;
+        if (matched[0]) {
+            copy_text(details->cover_file, ART_PATH_BYTES, cover);
+            if (nonempty(backdrop)) copy_text(details->backdrop_file, ART_PATH_BYTES, backdrop);
+            return true;
+        }
+        // name.txt is written last: without it the program ended in the middle of this lookup
+        // (the downloaded box may still lie here), so it is made again from the start.
+        log_line("art: the box art in %s was left half made; it is fetched again", folder);
+        delete_file(cover);
+        delete_file(backdrop);
+        delete_file(box);
     }
     join(path, sizeof path, folder, "guessed.txt");
     if (fresh(path, BOXART_GUESSED_FRESH_SECONDS, false)) return true;

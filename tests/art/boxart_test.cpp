@@ -2,6 +2,7 @@
 // region matching, and the lookup against a table of collection answers (complete, cut-short and
 // missing listings, link pictures, refusals, the marker files and their ages).
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <mutex>
@@ -364,6 +365,23 @@ TEST_F(BoxartLookup, LinkPictureLeadsToThePictureItNames) {
     EXPECT_EQ(read_test_file(folder + "/cover.jpg"), "JPEG from " + PNG);
 }
 
+TEST_F(BoxartLookup, ALookupCutShortByTheProgramEndingIsMadeAgain) {
+    // The program ended after the cover was made but before name.txt: the downloaded box is still
+    // there and the match is unknown.
+    answer("?recursive=1", 200, tree({"Golden Sun (USA, Europe)"}, false));
+    answer("/Named_Boxarts/Golden%20Sun%20%28USA%2C%20Europe%29.png", 200, PNG);
+    make_folders(folder.c_str());
+    ASSERT_TRUE(write_test_file(folder + "/cover.jpg", "half made"));
+    ASSERT_TRUE(write_test_file(folder + "/box.png", PNG));
+    bool deferred;
+    std::string matched;
+    ASSERT_TRUE(look("Nintendo - Game Boy Advance", "Golden Sun (USA, Europe)", &deferred, &matched));
+    EXPECT_EQ(matched, "Golden Sun (USA, Europe)");
+    EXPECT_EQ(read_test_file(folder + "/cover.jpg"), "JPEG from " + PNG);
+    EXPECT_EQ(read_test_file(folder + "/name.txt"), "Golden Sun (USA, Europe)");
+    EXPECT_FALSE(file_info((folder + "/box.png").c_str()).exists);
+}
+
 TEST_F(BoxartLookup, UnusablePicturesAndRefusals) {
     // A picture that is neither a picture nor a link is never kept, and the game is settled.
     answer("?recursive=1", 200, tree({"Bad (USA)"}, false));
@@ -437,10 +455,14 @@ TEST_F(BoxartLookup, Xbox360ArtAndDetailsFromX360dbThenTheMarketplace) {
     folder += "-market";
     std::string other = dir + "/Other.iso";
     ASSERT_TRUE(write_test_file(other, fixtures::xbox_disc(0, {"default.xex"}, 0x1234ABCD)));
-    answer("http://download.xbox.com/content/images/66acd000-77fe-1000-9115-d8021234abcd/1033/boxartlg.jpg", 200, PNG);
+    answer("download.xbox.com/content/images/66acd000-77fe-1000-9115-d8021234abcd/1033/boxartlg.jpg", 200, PNG);
     d = {};
     ASSERT_TRUE(x360_art_lookup(other.c_str(), folder.c_str(), &d, &deferred, &use_collection));
     EXPECT_EQ(std::string(d.cover_file), folder + "/cover.jpg");
+    // (With SOFA_HOSTS set, as the test command does, every address goes to its server instead.)
+    bool plain = false;
+    for (const auto& a : asked()) plain |= a.rfind("http://download.xbox.com/content/images/", 0) == 0;
+    if (!getenv("SOFA_HOSTS")) EXPECT_TRUE(plain);
 }
 
 TEST_F(BoxartLookup, Xbox360DiscWithoutTitleIdAsksForTheCollection) {
