@@ -409,7 +409,8 @@ bool pc_folder_sub(const FolderCandidates* c, PcFolder* f, const char* name, con
     if (strcmp(sub_folder_next(&f->subs, &at), name) != 0) return false;  // a folder the PC walk leaves out
     f->next_sub = at;
     f->subs_met++;
-    if (c->count >= c->max || c->too_big || !path) return false;
+    // No stop at `too_big` here: the count of folders is per user folder, and the next one is walked.
+    if (c->count >= c->max || !path) return false;
     char folded[FOLDED_WIDTH];
     fold_name(name, folded, sizeof folded);
     bool part_of_game = f->unreal || is_part_of_game_folder(folded);
