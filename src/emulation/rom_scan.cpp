@@ -67,14 +67,17 @@ void parse_playlist(const char* text, size_t size, const char* folder, Playlist*
         char ext[16];
         bool usable = resolve_inside(folder, line, path, sizeof path) &&
                       !(extension_of(path, ext) && strcmp(ext, "m3u") == 0);
+        FileInfo info = {};
         if (usable) {
-            FileInfo info = file_info(path);
+            info = file_info(path);
             usable = info.exists && !info.is_folder;
         }
         if (!usable) {
             out->complete = false;
             continue;
         }
+        out->sizes[out->count] = info.size;
+        out->created[out->count] = info.created;
         memcpy(out->entries[out->count++], path, strlen(path) + 1);
     }
 }
@@ -337,13 +340,14 @@ static void make_emulator_game(Walk* w, int system, const GameFiles* files, cons
 
 // ---- walking --------------------------------------------------------------------------------
 
-static bool first_entry_disc_based(const Playlist* p) {
-    if (p->count == 0) return false;
+// The system of a playlist's first entry when it is a disc-based one, else -1.
+static int first_entry_disc_system(const Playlist* p) {
+    if (p->count == 0) return -1;
     const char* name = strrchr(p->entries[0], '/');
     char ext[16];
-    if (!extension_of(name ? name + 1 : p->entries[0], ext)) return false;
-    int s = identify_game_file(p->entries[0], ext, nullptr);
-    return s >= 0 && SYSTEMS[s].disc_based;
+    if (!extension_of(name ? name + 1 : p->entries[0], ext)) return -1;
+    int s = identify_listed_file(p->entries[0], ext, p->sizes[0], nullptr);
+    return s >= 0 && SYSTEMS[s].disc_based ? s : -1;
 }
 
 static const char* entry_name(const FolderListing* l, int i) { return listing_name(l, i); }
@@ -355,7 +359,15 @@ static int find_file(const FolderListing* l, const char* name) {
     return -1;
 }
 
-static void walk_files(Walk* w, const char* folder, const FolderListing* l) {
+// A playlist of disc games read by a folder's first pass, by its place in the listing.
+struct KeptPlaylist {
+    int at;
+    int system;
+    Playlist playlist;
+};
+
+static void walk_files(Walk* w, const char* folder, const FolderListing* l, const KeptPlaylist* kept, int kept_count,
+                       bool kept_all) {
     char path[WALK_PATH_WIDTH];
     for (int i = 0; i < l->count && !full(w) && !w->out_of_memory; i++) {
         const ListedEntry& entry = l->entries[i];
@@ -375,20 +387,25 @@ static void walk_files(Walk* w, const char* folder, const FolderListing* l) {
         files.size = entry.size;
         files.created = entry.created;
         if (strcmp(ext, "m3u") == 0) {
-            static thread_local Playlist playlist;
-            if (!read_playlist(path, &playlist) || !first_entry_disc_based(&playlist)) continue;
-            const char* first = strrchr(playlist.entries[0], '/');
-            char first_ext[16];
-            extension_of(first ? first + 1 : playlist.entries[0], first_ext);
-            int system = identify_game_file(playlist.entries[0], first_ext, nullptr);
+            // The first pass kept the folder's playlists of disc games; no other one is a game.
+            const Playlist* found = nullptr;
+            int system = -1;
+            for (int k = 0; k < kept_count && !found; k++)
+                if (kept[k].at == i) found = &kept[k].playlist, system = kept[k].system;
+            static thread_local Playlist read_again;
+            if (!found && kept_all) continue;
+            if (!found) {
+                if (!read_playlist(path, &read_again) || (system = first_entry_disc_system(&read_again)) < 0) continue;
+                found = &read_again;
+            }
+            const Playlist& playlist = *found;
             files.count = playlist.count;
             files.size = 0;
             for (int k = 0; k < playlist.count; k++) {
                 files.files[k] = playlist.entries[k];
-                FileInfo info = file_info(playlist.entries[k]);
-                files.size += info.size;
-                if (k == 0) files.created = info.created;
+                files.size += playlist.sizes[k];
             }
+            files.created = playlist.created[0];
             files.ready_playlist = playlist.complete ? path : nullptr;
             make_emulator_game(w, system, &files, name, path, false, true);
             continue;
@@ -450,16 +467,32 @@ static void walk_folder(Walk* w, const char* folder, int depth, bool rom, bool p
     if (pc) pc_folder_read(w->pc, &pf, folder, &l, game_name);
     char path[WALK_PATH_WIDTH];
     char ext[16];
-    // Playlists first, so that the discs they list are not games of their own.
+    // Playlists first, so that the discs they list are not games of their own. They are kept for
+    // the files' pass, so that each is read once.
+    KeptPlaylist* kept = nullptr;
+    int kept_count = 0, kept_room = 0;
+    bool kept_all = true;
     for (int i = 0; rom && i < l.count; i++) {
         const char* name = entry_name(&l, i);
         if (l.entries[i].is_folder || !rom_entry(&l, i) || !extension_of(name, ext) || strcmp(ext, "m3u") != 0) continue;
         int n = snprintf(path, sizeof path, "%s/%s", folder, name);
         if (n < 0 || n >= WALK_PATH_WIDTH) continue;
         static thread_local Playlist playlist;
-        if (!read_playlist(path, &playlist) || !first_entry_disc_based(&playlist)) continue;
+        int system = -1;
+        if (!read_playlist(path, &playlist) || (system = first_entry_disc_system(&playlist)) < 0) continue;
         for (int k = 0; k < playlist.count; k++)
             if (!path_set_add(&w->playlist_files, path_hash(playlist.entries[k]))) w->out_of_memory = true;
+        if (kept_count == kept_room && kept_all) {
+            int room = kept_room ? kept_room * 2 : 2;
+            KeptPlaylist* grown = (KeptPlaylist*)realloc(kept, (size_t)room * sizeof(KeptPlaylist));
+            if (grown) {
+                kept = grown;
+                kept_room = room;
+            } else {
+                kept_all = false;  // read again in the files' pass
+            }
+        }
+        if (kept_count < kept_room) kept[kept_count++] = KeptPlaylist{i, system, playlist};
     }
     enum { PROBES_MAX = 4 };
     ProgramProbe probes[PROBES_MAX];
@@ -488,7 +521,8 @@ static void walk_folder(Walk* w, const char* folder, int depth, bool rom, bool p
         walk_folder(w, path, depth + 1, rom_sub, pc_sub, sub_name, sub_top, want);
     }
     if (pc) pc_folder_finish(w->pc, &pf, folder, game_name, top_folder, probes, probe_count);
-    if (rom) walk_files(w, folder, &l);
+    if (rom) walk_files(w, folder, &l, kept, kept_count, kept_all);
+    free(kept);
     listing_free(&l);
 }
 

@@ -25,6 +25,8 @@ enum {
 
 struct Playlist {
     char entries[PLAYLIST_ENTRIES_MAX][PLAYLIST_PATH_WIDTH];
+    int64_t sizes[PLAYLIST_ENTRIES_MAX];    // as found when the entry was checked
+    int64_t created[PLAYLIST_ENTRIES_MAX];
     int count;
     bool complete;  // every line named an existing file inside the playlist's folder
 };
