@@ -1,6 +1,7 @@
-// Times the folder scan for emulator games over a generated tree (mixed systems, saves and
-// pictures, disc images, a few PC games) against a bare walk of the same tree
-// that only lists every folder. Two sizes show whether the scan grows linearly. A third tree of PC
+// Times the library's folder scan (one walk for PC games and emulator games) over a generated tree
+// (mixed systems, saves and pictures, disc images, a few PC games) against a bare walk of the same
+// tree that only lists every folder, and each rule set walking alone. Two sizes show whether the
+// scan grows linearly. A third tree of PC
 // game folders (programs at the top, in bin/x64, Unreal layouts, helpers beside them) times the
 // walk for PC games against the bare walk of that tree.
 //   bench_folder_scan [folder]   (the trees are made there once and kept for later runs)
@@ -110,7 +111,9 @@ struct Figures {
     long files, folders;
     int games;
     double bare_ms, scan_ms, first_scan_ms;
-    double pc_walk_ms;  // the walk for PC games over the same tree, which the library's scan runs first
+    double pc_walk_ms;  // the walk for PC games alone over the same tree
+    double whole_ms;    // the library's folder scan: both rule sets on one walk
+    int whole_games;
 };
 
 static Figures measure(const std::string& root, int folders, int files) {
@@ -130,7 +133,7 @@ static Figures measure(const std::string& root, int folders, int files) {
     add_folder(settings.get(), root.c_str());
     add_folder(settings.get(), emulators.c_str());
     std::unique_ptr<Game[]> games(new Game[MAX_GAMES]);
-    f.bare_ms = f.scan_ms = f.first_scan_ms = f.pc_walk_ms = 1e30;
+    f.bare_ms = f.scan_ms = f.first_scan_ms = f.pc_walk_ms = f.whole_ms = 1e30;
     for (int run = 0; run < RUNS; run++) {
         BareCount count = {0, 0};
         double t0 = hires_seconds();
@@ -158,6 +161,14 @@ static Figures measure(const std::string& root, int folders, int files) {
         t0 = hires_seconds();
         scan_pc_games(&c);
         f.pc_walk_ms = best_of(f.pc_walk_ms, (hires_seconds() - t0) * 1000);
+        candidates_end(&c);
+
+        // What the scan thread runs: the emulator check, then both rule sets on one walk.
+        if (!candidates_start(&c, games.get(), MAX_GAMES, nullptr, 0, settings.get())) exit(1);
+        t0 = hires_seconds();
+        detect_emulators(settings->folders, settings->folder_count, 0, detection.get());
+        f.whole_games = scan_all_folders(&c, (root + "-discs").c_str(), detection.get(), MAX_GAMES, &counts);
+        f.whole_ms = best_of(f.whole_ms, (hires_seconds() - t0) * 1000);
         candidates_end(&c);
     }
     return f;
@@ -242,10 +253,13 @@ int main(int argc, char** argv) {
                f->files, f->folders, f->bare_ms, f->scan_ms, f->scan_ms / f->bare_ms, f->games, f->first_scan_ms,
                f->first_scan_ms / f->bare_ms);
     for (const Figures* f : {&small, &large})
-        printf("%ld files: the walk for PC games %.1f ms (%.2fx the bare walk); both walks %.2fx\n", f->files,
-               f->pc_walk_ms, f->pc_walk_ms / f->bare_ms, (f->pc_walk_ms + f->scan_ms) / f->bare_ms);
-    printf("100,000 files against 50,000: scan %.2fx, bare walk %.2fx\n", large.scan_ms / small.scan_ms,
-           large.bare_ms / small.bare_ms);
+        printf("%ld files: the walk for PC games alone %.1f ms (%.2fx the bare walk); the two walks apart %.2fx\n",
+               f->files, f->pc_walk_ms, f->pc_walk_ms / f->bare_ms, (f->pc_walk_ms + f->scan_ms) / f->bare_ms);
+    for (const Figures* f : {&small, &large})
+        printf("%ld files: the whole folder scan, one walk for both: %.1f ms (%.2fx the bare walk), %d games\n",
+               f->files, f->whole_ms, f->whole_ms / f->bare_ms, f->whole_games);
+    printf("100,000 files against 50,000: whole scan %.2fx, emulator walk %.2fx, bare walk %.2fx\n",
+           large.whole_ms / small.whole_ms, large.scan_ms / small.scan_ms, large.bare_ms / small.bare_ms);
     measure_pc(base + "/pc500", 500);
     return 0;
 }

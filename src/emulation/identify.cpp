@@ -520,10 +520,15 @@ static int system_of_extension(const char* extension, size_t length) {
 }
 
 int identify_game_file(const char* path, const char* extension, bool* is_zip) {
+    return identify_listed_file(path, extension, -1, is_zip);
+}
+
+int identify_listed_file(const char* path, const char* extension, int64_t size, bool* is_zip) {
     if (is_zip) *is_zip = false;
     size_t length = strlen(extension);
     if (length == 0) return -1;
     ByteSource source = file_source(path);
+    source.size = size;
     int s = system_of_extension(extension, length);
     if (s >= 0) return cartridge_looks_right(&source, extension) ? s : -1;
     if (list_holds(DISC_IMAGE_EXTENSIONS, extension, length)) {

@@ -23,6 +23,8 @@ extern const char* const DISC_IMAGE_EXTENSIONS;
 
 // The system index of a game file (or -1), and whether it is a zip holding the game.
 int identify_game_file(const char* path, const char* extension, bool* is_zip);
+// The same for a file whose size a folder listing already gave, so that it is not asked again.
+int identify_listed_file(const char* path, const char* extension, int64_t size, bool* is_zip);
 // False when the extension's header check fails; true for extensions without one.
 bool cartridge_looks_right(ByteSource* source, const char* extension);
 // What a disc image's content says: a system id, "" (surely no game) or null (content can't tell).

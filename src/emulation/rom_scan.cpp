@@ -67,14 +67,17 @@ void parse_playlist(const char* text, size_t size, const char* folder, Playlist*
         char ext[16];
         bool usable = resolve_inside(folder, line, path, sizeof path) &&
                       !(extension_of(path, ext) && strcmp(ext, "m3u") == 0);
+        FileInfo info = {};
         if (usable) {
-            FileInfo info = file_info(path);
+            info = file_info(path);
             usable = info.exists && !info.is_folder;
         }
         if (!usable) {
             out->complete = false;
             continue;
         }
+        out->sizes[out->count] = info.size;
+        out->created[out->count] = info.created;
         memcpy(out->entries[out->count++], path, strlen(path) + 1);
     }
 }
@@ -218,22 +221,6 @@ static bool path_set_has(const PathSet* set, uint64_t h) {
     return false;
 }
 
-struct Entry {
-    uint32_t name_at;
-    bool is_folder;
-    int64_t size;
-    int64_t created;
-};
-
-// One folder's listing, kept while its subfolders are walked.
-struct Listing {
-    Entry* entries;
-    int count, capacity;
-    char* names;
-    size_t used, room;
-    bool failed;
-};
-
 // Characters, not bytes: a name in another script takes two or three bytes a letter.
 static size_t utf8_length(const char* s) {
     size_t n = 0;
@@ -242,34 +229,10 @@ static size_t utf8_length(const char* s) {
     return n;
 }
 
-static void listing_add(const FolderEntry* e, void* context) {
-    Listing* l = (Listing*)context;
-    size_t n = strlen(e->name);
-    if (l->failed || e->name[0] == '.' || e->name[0] == '$' || utf8_length(e->name) > ENTRY_NAME_MAX) return;
-    if (l->count == l->capacity) {
-        int capacity = l->capacity ? l->capacity * 2 : 64;
-        Entry* grown = (Entry*)realloc(l->entries, (size_t)capacity * sizeof(Entry));
-        if (!grown) {
-            l->failed = true;
-            return;
-        }
-        l->entries = grown;
-        l->capacity = capacity;
-    }
-    if (l->used + n + 1 > l->room) {
-        size_t room = l->room ? l->room * 2 : 4096;
-        while (room < l->used + n + 1) room *= 2;
-        char* grown = (char*)realloc(l->names, room);
-        if (!grown) {
-            l->failed = true;
-            return;
-        }
-        l->names = grown;
-        l->room = room;
-    }
-    memcpy(l->names + l->used, e->name, n + 1);
-    l->entries[l->count++] = Entry{(uint32_t)l->used, e->is_folder, e->size, e->created};
-    l->used += n + 1;
+// The entries of a shared listing this walk reads: hidden names and overlong ones are left out.
+static bool rom_entry(const FolderListing* l, int i) {
+    const char* name = listing_name(l, i);
+    return name[0] != '.' && name[0] != '$' && utf8_length(name) <= ENTRY_NAME_MAX;
 }
 
 struct Walk {
@@ -285,9 +248,13 @@ struct Walk {
     PathSet playlist_files;
     int folders_entered;
     bool out_of_memory;
+    FolderCandidates* pc;  // the PC walk sharing the listings, or null
+    bool owns_list;        // the games are gathered apart and placed after the PC games at the end
+    int room;              // of an owned list
 };
 
-static bool full(const Walk* w) { return w->count >= w->max; }
+// The PC games found so far take their room first: the list ends up PC games, then these.
+static bool full(const Walk* w) { return w->count + (w->pc ? w->pc->count : 0) >= w->max; }
 
 // ---- making a game --------------------------------------------------------------------------
 
@@ -354,6 +321,17 @@ static void make_emulator_game(Walk* w, int system, const GameFiles* files, cons
     COPY_FIELD(g.emulator_name, emu.name);
     g.size_bytes = files->size;
     g.added = files->created;
+    if (w->owns_list && w->count == w->room) {
+        int room = w->room ? w->room * 2 : 64;
+        if (room > w->max) room = w->max;
+        Game* grown = (Game*)realloc(w->list, (size_t)room * sizeof(Game));
+        if (!grown) {
+            w->out_of_memory = true;
+            return;
+        }
+        w->list = grown;
+        w->room = room;
+    }
     w->from_playlist[w->count - w->first] = from_playlist;
     w->list[w->count] = g;
     w->count++;
@@ -362,31 +340,38 @@ static void make_emulator_game(Walk* w, int system, const GameFiles* files, cons
 
 // ---- walking --------------------------------------------------------------------------------
 
-static bool first_entry_disc_based(const Playlist* p) {
-    if (p->count == 0) return false;
+// The system of a playlist's first entry when it is a disc-based one, else -1.
+static int first_entry_disc_system(const Playlist* p) {
+    if (p->count == 0) return -1;
     const char* name = strrchr(p->entries[0], '/');
     char ext[16];
-    if (!extension_of(name ? name + 1 : p->entries[0], ext)) return false;
-    int s = identify_game_file(p->entries[0], ext, nullptr);
-    return s >= 0 && SYSTEMS[s].disc_based;
+    if (!extension_of(name ? name + 1 : p->entries[0], ext)) return -1;
+    int s = identify_listed_file(p->entries[0], ext, p->sizes[0], nullptr);
+    return s >= 0 && SYSTEMS[s].disc_based ? s : -1;
 }
 
-static void scan_rom_folder(Walk* w, const char* folder, int depth);
-
-static const char* entry_name(const Listing* l, int i) { return l->names + l->entries[i].name_at; }
+static const char* entry_name(const FolderListing* l, int i) { return listing_name(l, i); }
 
 // A file of the same folder whose name equals `name` with letter case folded; -1 when none.
-static int find_file(const Listing* l, const char* name) {
+static int find_file(const FolderListing* l, const char* name) {
     for (int i = 0; i < l->count; i++)
-        if (!l->entries[i].is_folder && same_ascii_nocase(entry_name(l, i), name)) return i;
+        if (!l->entries[i].is_folder && same_ascii_nocase(entry_name(l, i), name) && rom_entry(l, i)) return i;
     return -1;
 }
 
-static void walk_files(Walk* w, const char* folder, const Listing* l) {
+// A playlist of disc games read by a folder's first pass, by its place in the listing.
+struct KeptPlaylist {
+    int at;
+    int system;
+    Playlist playlist;
+};
+
+static void walk_files(Walk* w, const char* folder, const FolderListing* l, const KeptPlaylist* kept, int kept_count,
+                       bool kept_all) {
     char path[WALK_PATH_WIDTH];
     for (int i = 0; i < l->count && !full(w) && !w->out_of_memory; i++) {
-        const Entry& entry = l->entries[i];
-        if (entry.is_folder) continue;
+        const ListedEntry& entry = l->entries[i];
+        if (entry.is_folder || !rom_entry(l, i)) continue;
         const char* name = entry_name(l, i);
         int n = snprintf(path, sizeof path, "%s/%s", folder, name);
         if (n < 0 || n >= WALK_PATH_WIDTH) continue;
@@ -402,26 +387,31 @@ static void walk_files(Walk* w, const char* folder, const Listing* l) {
         files.size = entry.size;
         files.created = entry.created;
         if (strcmp(ext, "m3u") == 0) {
-            static thread_local Playlist playlist;
-            if (!read_playlist(path, &playlist) || !first_entry_disc_based(&playlist)) continue;
-            const char* first = strrchr(playlist.entries[0], '/');
-            char first_ext[16];
-            extension_of(first ? first + 1 : playlist.entries[0], first_ext);
-            int system = identify_game_file(playlist.entries[0], first_ext, nullptr);
+            // The first pass kept the folder's playlists of disc games; no other one is a game.
+            const Playlist* found = nullptr;
+            int system = -1;
+            for (int k = 0; k < kept_count && !found; k++)
+                if (kept[k].at == i) found = &kept[k].playlist, system = kept[k].system;
+            static thread_local Playlist read_again;
+            if (!found && kept_all) continue;
+            if (!found) {
+                if (!read_playlist(path, &read_again) || (system = first_entry_disc_system(&read_again)) < 0) continue;
+                found = &read_again;
+            }
+            const Playlist& playlist = *found;
             files.count = playlist.count;
             files.size = 0;
             for (int k = 0; k < playlist.count; k++) {
                 files.files[k] = playlist.entries[k];
-                FileInfo info = file_info(playlist.entries[k]);
-                files.size += info.size;
-                if (k == 0) files.created = info.created;
+                files.size += playlist.sizes[k];
             }
+            files.created = playlist.created[0];
             files.ready_playlist = playlist.complete ? path : nullptr;
             make_emulator_game(w, system, &files, name, path, false, true);
             continue;
         }
         bool is_zip = false;
-        int system = identify_game_file(path, ext, &is_zip);
+        int system = identify_listed_file(path, ext, entry.size, &is_zip);
         if (system < 0) continue;
         if (!SYSTEMS[system].disc_based) {
             make_emulator_game(w, system, &files, name, path, is_zip, false);
@@ -450,41 +440,90 @@ static void walk_files(Walk* w, const char* folder, const Listing* l) {
     }
 }
 
-static void scan_rom_folder(Walk* w, const char* folder, int depth) {
-    if (depth > WALK_DEPTH_MAX || w->folders_entered >= WALK_FOLDERS_MAX || full(w) || w->out_of_memory) return;
-    w->folders_entered++;
-    Listing l = {};
-    if (list_folder_entries(folder, listing_add, &l) < 0) {
-        free(l.entries);
-        free(l.names);
+// One folder of the shared walk: the emulator rules (`rom`) and the PC rules (`pc`, with its game
+// name and top folder) read the one listing; `probe` asks for the folder's best program for the
+// PC game above it.
+static void walk_folder(Walk* w, const char* folder, int depth, bool rom, bool pc, const char* game_name,
+                        const char* top_folder, ProgramProbe* probe) {
+    rom = rom && depth <= WALK_DEPTH_MAX && w->folders_entered < WALK_FOLDERS_MAX && !full(w) && !w->out_of_memory;
+    if (rom) w->folders_entered++;
+    pc = pc && pc_folder_enter(w->pc, folder, depth);
+    if (!rom && !pc) return;
+    FolderListing l;
+    if (!take_listing(folder, &l)) {
+        listing_free(&l);
         return;
     }
     if (l.failed) {
-        w->out_of_memory = true;
-    } else {
-        char path[WALK_PATH_WIDTH];
-        char ext[16];
-        // Playlists first, so that the discs they list are not games of their own.
-        for (int i = 0; i < l.count; i++) {
-            const char* name = entry_name(&l, i);
-            if (l.entries[i].is_folder || !extension_of(name, ext) || strcmp(ext, "m3u") != 0) continue;
-            int n = snprintf(path, sizeof path, "%s/%s", folder, name);
-            if (n < 0 || n >= WALK_PATH_WIDTH) continue;
-            static thread_local Playlist playlist;
-            if (!read_playlist(path, &playlist) || !first_entry_disc_based(&playlist)) continue;
-            for (int k = 0; k < playlist.count; k++)
-                if (!path_set_add(&w->playlist_files, path_hash(playlist.entries[k]))) w->out_of_memory = true;
-        }
-        for (int i = 0; i < l.count && !full(w) && !w->out_of_memory; i++) {
-            if (!l.entries[i].is_folder) continue;
-            int n = snprintf(path, sizeof path, "%s/%s", folder, entry_name(&l, i));
-            if (n < 0 || n >= WALK_PATH_WIDTH) continue;
-            scan_rom_folder(w, path, depth + 1);
-        }
-        walk_files(w, folder, &l);
+        if (rom) w->out_of_memory = true;
+        listing_free(&l);
+        return;
     }
-    free(l.entries);
-    free(l.names);
+    if (probe) {
+        best_program_in(&l, folder, probe->game_name, probe->best, &probe->score, nullptr);
+        probe->listed = true;
+    }
+    PcFolder pf;
+    if (pc) pc_folder_read(w->pc, &pf, folder, &l, game_name);
+    char path[WALK_PATH_WIDTH];
+    char ext[16];
+    // Playlists first, so that the discs they list are not games of their own. They are kept for
+    // the files' pass, so that each is read once.
+    KeptPlaylist* kept = nullptr;
+    int kept_count = 0, kept_room = 0;
+    bool kept_all = true;
+    for (int i = 0; rom && i < l.count; i++) {
+        const char* name = entry_name(&l, i);
+        if (l.entries[i].is_folder || !rom_entry(&l, i) || !extension_of(name, ext) || strcmp(ext, "m3u") != 0) continue;
+        int n = snprintf(path, sizeof path, "%s/%s", folder, name);
+        if (n < 0 || n >= WALK_PATH_WIDTH) continue;
+        static thread_local Playlist playlist;
+        int system = -1;
+        if (!read_playlist(path, &playlist) || (system = first_entry_disc_system(&playlist)) < 0) continue;
+        for (int k = 0; k < playlist.count; k++)
+            if (!path_set_add(&w->playlist_files, path_hash(playlist.entries[k]))) w->out_of_memory = true;
+        if (kept_count == kept_room && kept_all) {
+            int room = kept_room ? kept_room * 2 : 2;
+            KeptPlaylist* grown = (KeptPlaylist*)realloc(kept, (size_t)room * sizeof(KeptPlaylist));
+            if (grown) {
+                kept = grown;
+                kept_room = room;
+            } else {
+                kept_all = false;  // read again in the files' pass
+            }
+        }
+        if (kept_count < kept_room) kept[kept_count++] = KeptPlaylist{i, system, playlist};
+    }
+    enum { PROBES_MAX = 4 };
+    ProgramProbe probes[PROBES_MAX];
+    int probe_count = 0;
+    for (int i = 0; i < l.count; i++) {
+        if (!l.entries[i].is_folder) continue;
+        const char* name = entry_name(&l, i);
+        int n = snprintf(path, sizeof path, "%s/%s", folder, name);
+        bool fits = n >= 0 && n < WALK_PATH_WIDTH;
+        bool rom_sub = rom && fits && rom_entry(&l, i) && !full(w) && !w->out_of_memory;
+        const char *sub_name = nullptr, *sub_top = nullptr;
+        bool pc_sub = pc && pc_folder_sub(w->pc, &pf, name, fits ? path : nullptr, game_name, top_folder, &sub_name,
+                                          &sub_top);
+        if (!rom_sub && !pc_sub) continue;
+        ProgramProbe* want = nullptr;
+        char folded[WALK_PATH_WIDTH];
+        if (pc && pf.best[0] && probe_count < PROBES_MAX) {
+            fold_name(name, folded, sizeof folded);
+            if (is_64_bit_folder(folded)) {
+                want = &probes[probe_count++];
+                want->name = name;
+                want->game_name = game_name;
+                want->listed = false;
+            }
+        }
+        walk_folder(w, path, depth + 1, rom_sub, pc_sub, sub_name, sub_top, want);
+    }
+    if (pc) pc_folder_finish(w->pc, &pf, folder, game_name, top_folder, probes, probe_count);
+    if (rom) walk_files(w, folder, &l, kept, kept_count, kept_all);
+    free(kept);
+    listing_free(&l);
 }
 
 // Whether `inner` lies inside `outer` or equals it (letter case folded, "\" as "/").
@@ -505,66 +544,117 @@ static bool folder_within(const char* inner, const char* outer) {
 
 static bool equal_folders(const char* a, const char* b) { return folder_within(a, b) && folder_within(b, a); }
 
-int scan_rom_folders(const Settings* settings, const char* discs_folder, EmulatorDetection* detection, Game* list,
-                     int count, int max, RomScanCounts* counts) {
+static bool walk_start(Walk* w, const Settings* settings, const char* discs_folder, EmulatorDetection* detection,
+                       Game* list, int count, int max, RomScanCounts* counts) {
     *counts = RomScanCounts{};
-    Walk w = {};
-    w.settings = settings;
-    w.discs_folder = discs_folder;
-    w.detection = detection;
-    w.list = list;
-    w.count = w.first = count;
-    w.max = max;
-    w.counts = counts;
-    w.emulators = (EmulatorChoice*)calloc(MAX_EMULATOR_CHOICES, sizeof(EmulatorChoice));
-    w.from_playlist = (uint8_t*)calloc((size_t)(max > count ? max - count : 1), 1);
-    if (!w.emulators || !w.from_playlist || !path_set_grow(&w.playlist_files)) {
-        free(w.emulators);
-        free(w.from_playlist);
-        free(w.playlist_files.slots);
+    *w = Walk{};
+    w->settings = settings;
+    w->discs_folder = discs_folder;
+    w->detection = detection;
+    w->list = list;
+    w->count = w->first = count;
+    w->max = max;
+    w->counts = counts;
+    w->emulators = (EmulatorChoice*)calloc(MAX_EMULATOR_CHOICES, sizeof(EmulatorChoice));
+    w->from_playlist = (uint8_t*)calloc((size_t)(max > count ? max - count : 1), 1);
+    if (!w->emulators || !w->from_playlist || !path_set_grow(&w->playlist_files)) {
+        free(w->emulators);
+        free(w->from_playlist);
+        free(w->playlist_files.slots);
         counts->out_of_memory = true;
-        return count;
+        return false;
     }
-    w.emulator_count = available_emulators(detection, settings, w.emulators, MAX_EMULATOR_CHOICES);
+    w->emulator_count = available_emulators(detection, settings, w->emulators, MAX_EMULATOR_CHOICES);
+    return true;
+}
 
-    for (int i = 0; i < settings->folder_count && !full(&w) && !w.out_of_memory; i++) {
+// Each user folder once: the emulator rules skip one listed twice or inside another, the PC rules
+// walk every one; where both start from the same folder they share its listings.
+static void walk_user_folders(Walk* w) {
+    const Settings* settings = w->settings;
+    FolderCandidates* pc = w->pc;
+    for (int i = 0; i < settings->folder_count; i++) {
         const char* folder = settings->folders[i];
         if (!folder[0]) continue;
-        bool skip = false;
-        for (int j = 0; j < settings->folder_count && !skip; j++) {
+        bool rom = !full(w) && !w->out_of_memory;
+        for (int j = 0; j < settings->folder_count && rom; j++) {
             if (j == i || !settings->folders[j][0]) continue;
-            if (equal_folders(folder, settings->folders[j])) skip = j < i;
-            else skip = folder_within(folder, settings->folders[j]);
+            if (equal_folders(folder, settings->folders[j])) rom = j > i;
+            else rom = !folder_within(folder, settings->folders[j]);
         }
-        if (skip) continue;
         char start[WALK_PATH_WIDTH];
         copy_text(start, sizeof start, folder);
         for (char* p = start; *p; p++)
             if (*p == '\\') *p = '/';
         size_t n = strlen(start);
         while (n > 1 && start[n - 1] == '/' && !(n == 3 && start[1] == ':')) start[--n] = 0;
-        w.folders_entered = 0;
-        scan_rom_folder(&w, start, 0);
-    }
+        w->folders_entered = 0;
 
-    // Discs found before the playlist that lists them are played through it.
-    int kept = w.first;
-    for (int i = w.first; i < w.count; i++) {
-        bool drop = !w.from_playlist[i - w.first] && path_set_has(&w.playlist_files, path_hash(list[i].game_file));
-        if (drop) {
-            counts->emulator_games--;
+        char pc_start[PROGRAM_PATH_WIDTH], name[256];
+        bool pc_walk = pc && pc->count < pc->max;
+        if (pc_walk) {
+            pc_walk_start(folder, pc_start, sizeof pc_start, name, sizeof name);
+            pc->folders_visited = 0;
+        }
+        if (rom && pc_walk && strcmp(start, pc_start) == 0) {
+            walk_folder(w, start, 0, true, true, name, pc_start, nullptr);
             continue;
         }
-        if (kept != i) list[kept] = list[i];
+        if (pc_walk) walk_folder(w, pc_start, 0, false, true, name, pc_start, nullptr);
+        if (rom) walk_folder(w, start, 0, true, false, nullptr, nullptr, nullptr);
+    }
+}
+
+// Discs found before the playlist that lists them are played through it.
+static void walk_end(Walk* w) {
+    int kept = w->first;
+    for (int i = w->first; i < w->count; i++) {
+        bool drop =
+            !w->from_playlist[i - w->first] && path_set_has(&w->playlist_files, path_hash(w->list[i].game_file));
+        if (drop) {
+            w->counts->emulator_games--;
+            continue;
+        }
+        if (kept != i) w->list[kept] = w->list[i];
         kept++;
     }
-    w.count = kept;
+    w->count = kept;
+    if (w->out_of_memory) w->counts->out_of_memory = true;
+    free(w->emulators);
+    free(w->from_playlist);
+    free(w->playlist_files.slots);
+}
+
+int scan_rom_folders(const Settings* settings, const char* discs_folder, EmulatorDetection* detection, Game* list,
+                     int count, int max, RomScanCounts* counts) {
+    Walk w;
+    if (!walk_start(&w, settings, discs_folder, detection, list, count, max, counts)) return count;
+    walk_user_folders(&w);
+    walk_end(&w);
     counts->list_full = w.count >= max;
-    if (w.out_of_memory) counts->out_of_memory = true;
-    free(w.emulators);
-    free(w.from_playlist);
-    free(w.playlist_files.slots);
     return w.count;
+}
+
+int scan_all_folders(FolderCandidates* pc, const char* discs_folder, EmulatorDetection* detection, int max,
+                     RomScanCounts* counts) {
+    Walk w;
+    if (!walk_start(&w, pc->settings, discs_folder, detection, nullptr, 0, max, counts)) return pc->count;
+    w.pc = pc;
+    w.owns_list = true;
+    walk_user_folders(&w);
+    add_single_games(pc);
+    walk_end(&w);
+    // The PC games were allowed their whole room: the emulator games fill what they left.
+    int room = max - pc->count;
+    if (w.count > room) {
+        counts->emulator_games -= w.count - room;
+        w.count = room;
+    }
+    if (w.count > 0) memcpy(pc->games + pc->count, w.list, (size_t)w.count * sizeof(Game));
+    free(w.list);
+    counts->pc_walk_gave_up = pc->too_big;
+    counts->list_full = pc->count + w.count >= max;
+    return pc->count + w.count;
 }
 
 // ---- the summary ----------------------------------------------------------------------------
@@ -622,22 +712,18 @@ int scan_user_folders(const Settings* settings, const char* discs_folder, const 
                       Game* out, int max, char* summary, size_t width) {
     static EmulatorDetection detection;  // the scan thread's working copy, kept between scans
     detect_emulators(settings->folders, settings->folder_count, settings->emulator_searches, &detection);
-    // PC games first: the programs of emulators are never taken for games, and the walk for
-    // emulator games appends after them.
+    // PC games first in the list: the programs of emulators are never taken for games, and the
+    // games for emulators follow them. One walk lists each folder once for both.
     FolderCandidates pc;
-    int pc_count = 0;
-    bool too_big = false;
+    RomScanCounts counts;
+    int count;
     if (candidates_start(&pc, out, max, stores, store_count, settings)) {
-        scan_pc_games(&pc);
-        pc_count = pc.count;
-        too_big = pc.too_big;
+        count = scan_all_folders(&pc, discs_folder, &detection, max, &counts);
         candidates_end(&pc);
     } else {
         log_text("folder scan: no room for the PC games' working list; PC games left out");
+        count = scan_rom_folders(settings, discs_folder, &detection, out, 0, max, &counts);
     }
-    RomScanCounts counts;
-    int count = scan_rom_folders(settings, discs_folder, &detection, out, pc_count, max, &counts);
-    counts.pc_walk_gave_up = too_big;
     folder_scan_summary(&counts, count, summary, width);
     log_emulators(&detection, settings);
     std::lock_guard<std::mutex> hold(g_detection_lock);

@@ -9,6 +9,7 @@
 #include "emulation/emulators.h"
 #include "emulation/systems.h"
 #include "library/game.h"
+#include "library/pc_games.h"
 #include "state/settings.h"
 
 enum {
@@ -24,6 +25,8 @@ enum {
 
 struct Playlist {
     char entries[PLAYLIST_ENTRIES_MAX][PLAYLIST_PATH_WIDTH];
+    int64_t sizes[PLAYLIST_ENTRIES_MAX];    // as found when the entry was checked
+    int64_t created[PLAYLIST_ENTRIES_MAX];
     int count;
     bool complete;  // every line named an existing file inside the playlist's folder
 };
@@ -52,6 +55,11 @@ struct RomScanCounts {
 // Walks the folders and appends emulator games to list[count..max); returns the new count.
 int scan_rom_folders(const Settings* settings, const char* discs_folder, EmulatorDetection* detection,
                      Game* list, int count, int max, RomScanCounts* counts);
+// The whole walk of the user's folders for the folder scan: PC games into `pc` (its games list,
+// room for `max`), then the single games, and the emulator games after them; one listing of each
+// folder serves both. Returns the number of games in the list.
+int scan_all_folders(FolderCandidates* pc, const char* discs_folder, EmulatorDetection* detection, int max,
+                     RomScanCounts* counts);
 // The folders' summary line, "your folders: ..." (at most width - 1 characters).
 void folder_scan_summary(const RomScanCounts* counts, int games_found, char* out, size_t width);
 

@@ -178,14 +178,14 @@ static void visit_entry(const FolderEntry* e, void* context) {
     ProgramSearch* s = (ProgramSearch*)context;
     const char* name = e->name;
     if (e->is_folder) {
-        if (name[0] == '$' || name[0] == '.' || name[0] == '_') return;
+        if (!s->subs || name[0] == '$' || name[0] == '.' || name[0] == '_') return;
         char folded[FOLDED_WIDTH];
         fold_name(name, folded, sizeof folded);
         if (!is_never_entered_folder(folded)) keep_sub_folder(s, name);
         return;
     }
     size_t n = strlen(name);
-    if (n > 13 && strncmp(name, "goggame-", 8) == 0 && same_ascii_nocase(name + n - 5, ".info"))
+    if (s->subs && n > 13 && strncmp(name, "goggame-", 8) == 0 && same_ascii_nocase(name + n - 5, ".info"))
         s->subs->has_gog_info = true;
     if (!ends_with_exe(name) || is_helper_program(name)) return;
     char path[PROGRAM_PATH_WIDTH + 1];
@@ -207,9 +207,50 @@ static void visit_entry(const FolderEntry* e, void* context) {
     }
 }
 
-bool best_program(const char* folder, const char* game_name, char best[PROGRAM_PATH_WIDTH], double* score,
-                  SubFolders* subs) {
-    *subs = SubFolders{};
+static void listing_add(const FolderEntry* e, void* context) {
+    FolderListing* l = (FolderListing*)context;
+    if (l->failed) return;
+    size_t n = strlen(e->name);
+    if (l->count == l->capacity) {
+        int capacity = l->capacity ? l->capacity * 2 : 64;
+        ListedEntry* grown = (ListedEntry*)realloc(l->entries, (size_t)capacity * sizeof(ListedEntry));
+        if (!grown) {
+            l->failed = true;
+            return;
+        }
+        l->entries = grown;
+        l->capacity = capacity;
+    }
+    if (l->used + n + 1 > l->room) {
+        size_t room = l->room ? l->room * 2 : 4096;
+        while (room < l->used + n + 1) room *= 2;
+        char* grown = (char*)realloc(l->names, room);
+        if (!grown) {
+            l->failed = true;
+            return;
+        }
+        l->names = grown;
+        l->room = room;
+    }
+    memcpy(l->names + l->used, e->name, n + 1);
+    l->entries[l->count++] = ListedEntry{(uint32_t)l->used, e->is_folder, e->size, e->created};
+    l->used += n + 1;
+}
+
+bool take_listing(const char* folder, FolderListing* l) {
+    *l = FolderListing{};
+    return list_folder_entries(folder, listing_add, l) >= 0;
+}
+
+void listing_free(FolderListing* l) {
+    free(l->entries);
+    free(l->names);
+    *l = FolderListing{};
+}
+
+bool best_program_in(const FolderListing* l, const char* folder, const char* game_name, char best[PROGRAM_PATH_WIDTH],
+                     double* score, SubFolders* subs) {
+    if (subs) *subs = SubFolders{};
     best[0] = 0;
     *score = 0;
     ProgramSearch s = {};
@@ -218,9 +259,27 @@ bool best_program(const char* folder, const char* game_name, char best[PROGRAM_P
     s.best = best;
     s.score = -1;
     s.subs = subs;
-    if (list_folder_entries(folder, visit_entry, &s) < 0) return false;
+    for (int i = 0; i < l->count; i++) {
+        const ListedEntry& e = l->entries[i];
+        FolderEntry entry = {listing_name(l, i), e.is_folder, e.size, e.created};
+        visit_entry(&entry, &s);
+    }
     if (best[0]) *score = s.score;
-    return !s.failed;
+    return !s.failed && !l->failed;
+}
+
+bool best_program(const char* folder, const char* game_name, char best[PROGRAM_PATH_WIDTH], double* score,
+                  SubFolders* subs) {
+    FolderListing l;
+    bool listed = take_listing(folder, &l);
+    bool ok = listed ? best_program_in(&l, folder, game_name, best, score, subs) : false;
+    if (!listed) {
+        *subs = SubFolders{};
+        best[0] = 0;
+        *score = 0;
+    }
+    listing_free(&l);
+    return ok;
 }
 
 // ---- the walk -------------------------------------------------------------------------------
@@ -236,7 +295,8 @@ static bool user_added_emulator(const Settings* settings, const char* program) {
 
 // Turns a folder's best program into a record; a 64-bit build in a sub-folder may take its place.
 static void make_pc_game(FolderCandidates* c, const char* folder, const SubFolders* subs, const char* best_in,
-                         double best_score, const char* game_name, const char* top_folder) {
+                         double best_score, const char* game_name, const char* top_folder, const ProgramProbe* probes,
+                         int probe_count) {
     char best[PROGRAM_PATH_WIDTH];
     copy_text(best, sizeof best, best_in);
     size_t at = 0;
@@ -250,9 +310,17 @@ static void make_pc_game(FolderCandidates* c, const char* folder, const SubFolde
         if (n < 0 || n >= (int)sizeof path) continue;
         char inner[PROGRAM_PATH_WIDTH];
         double inner_score = 0;
-        SubFolders inner_subs;
-        best_program(path, game_name, inner, &inner_score, &inner_subs);
-        sub_folders_free(&inner_subs);
+        const ProgramProbe* probe = nullptr;
+        for (int k = 0; k < probe_count && !probe; k++)
+            if (probes[k].listed && strcmp(probes[k].name, name) == 0) probe = &probes[k];
+        if (probe) {
+            copy_text(inner, sizeof inner, probe->best);
+            inner_score = probe->score;
+        } else {
+            SubFolders inner_subs;
+            best_program(path, game_name, inner, &inner_score, &inner_subs);
+            sub_folders_free(&inner_subs);
+        }
         if (inner[0] && inner_score + SCORE_64_BIT >= best_score) {
             copy_text(best, sizeof best, inner);
             best_score = inner_score + SCORE_64_BIT;
@@ -283,60 +351,100 @@ static bool is_store_install(const FolderCandidates* c, const char* folder) {
 
 static void ignore_entry(const char*, bool, void*) {}
 
-void scan_pc_folder(FolderCandidates* c, const char* folder, int depth, const char* game_name,
-                    const char* top_folder) {
-    if (c->count >= c->max || depth > PC_WALK_DEPTH_MAX) return;
+// The walk's steps, in order: enter (limits, store installs), read (GOG install, best program,
+// sub-folders, Unreal layout), each sub-folder, finish (the folder's own game). A folder that is a
+// game is not walked below; its game is made once the walk is back, which changes no order since
+// nothing below it is added.
+
+bool pc_folder_enter(FolderCandidates* c, const char* folder, int depth) {
+    if (c->count >= c->max || depth > PC_WALK_DEPTH_MAX) return false;
     if (++c->folders_visited > PC_WALK_FOLDERS_MAX) {
         c->too_big = true;
-        return;
+        return false;
     }
-    if (is_store_install(c, folder)) return;
+    return !is_store_install(c, folder);
+}
 
-    char best[PROGRAM_PATH_WIDTH];
-    double score = 0;
-    SubFolders subs;
-    best_program(folder, game_name, best, &score, &subs);
-    if (subs.has_gog_info) {
+void pc_folder_read(FolderCandidates* c, PcFolder* f, const char* folder, const FolderListing* l,
+                    const char* game_name) {
+    f->best[0] = 0;
+    f->score = 0;
+    f->subs = SubFolders{};
+    f->next_sub = 0;
+    f->subs_met = 0;
+    f->descend = f->unreal = f->game_now = false;
+    f->changes_before = c->changes;
+    if (!l) return;  // a folder that can't be listed gives nothing
+    best_program_in(l, folder, game_name, f->best, &f->score, &f->subs);
+    if (f->subs.has_gog_info) {
         Game gog;
         if (gog_info_game(folder, &gog)) {
             add_candidate(c, &gog, folder, SCORE_GOG_IN_FOLDER);
-            sub_folders_free(&subs);
             return;
         }
     }
-    if (best[0] && (score >= SCORE_NAME_MATCH || subs.count == 0)) {
-        make_pc_game(c, folder, &subs, best, score, game_name, top_folder);
-        sub_folders_free(&subs);
+    if (f->best[0] && (f->score >= SCORE_NAME_MATCH || f->subs.count == 0)) {
+        f->game_now = true;
         return;
     }
-
-    bool unreal = false;
     size_t at = 0;
-    for (int i = 0; i < subs.count && !unreal; i++) {
-        const char* name = sub_folder_next(&subs, &at);
+    for (int i = 0; i < f->subs.count && !f->unreal; i++) {
+        const char* name = sub_folder_next(&f->subs, &at);
         char folded[FOLDED_WIDTH];
         fold_name(name, folded, sizeof folded);
         folded[ENGINE_COMPARED] = 0;
         if (strcmp(folded, "engine") != 0) continue;
         char binaries[PROGRAM_PATH_WIDTH];
         int n = snprintf(binaries, sizeof binaries, "%s/%s/Binaries", folder, name);
-        unreal = n > 0 && n < (int)sizeof binaries && list_folder(binaries, ignore_entry, nullptr) >= 0;
+        f->unreal = n > 0 && n < (int)sizeof binaries && list_folder(binaries, ignore_entry, nullptr) >= 0;
     }
+    f->descend = true;
+    f->changes_before = c->changes;
+}
 
-    int before = c->changes;
-    at = 0;
-    for (int i = 0; i < subs.count && c->count < c->max && !c->too_big; i++) {
-        const char* name = sub_folder_next(&subs, &at);
+bool pc_folder_sub(const FolderCandidates* c, PcFolder* f, const char* name, const char* path, const char* game_name,
+                   const char* top_folder, const char** sub_game_name, const char** sub_top_folder) {
+    if (!f->descend || f->subs_met >= f->subs.count) return false;
+    size_t at = f->next_sub;
+    if (strcmp(sub_folder_next(&f->subs, &at), name) != 0) return false;  // a folder the PC walk leaves out
+    f->next_sub = at;
+    f->subs_met++;
+    // No stop at `too_big` here: the count of folders is per user folder, and the next one is walked.
+    if (c->count >= c->max || !path) return false;
+    char folded[FOLDED_WIDTH];
+    fold_name(name, folded, sizeof folded);
+    bool part_of_game = f->unreal || is_part_of_game_folder(folded);
+    *sub_game_name = part_of_game ? game_name : name;
+    *sub_top_folder = part_of_game ? top_folder : path;
+    return true;
+}
+
+void pc_folder_finish(FolderCandidates* c, PcFolder* f, const char* folder, const char* game_name,
+                      const char* top_folder, const ProgramProbe* probes, int probe_count) {
+    if (f->game_now || (f->descend && f->best[0] && c->changes == f->changes_before))
+        make_pc_game(c, folder, &f->subs, f->best, f->score, game_name, top_folder, probes, probe_count);
+    sub_folders_free(&f->subs);
+}
+
+void scan_pc_folder(FolderCandidates* c, const char* folder, int depth, const char* game_name,
+                    const char* top_folder) {
+    if (!pc_folder_enter(c, folder, depth)) return;
+    FolderListing l;
+    bool listed = take_listing(folder, &l);
+    PcFolder f;
+    pc_folder_read(c, &f, folder, listed ? &l : nullptr, game_name);
+    for (int i = 0; i < l.count && f.descend; i++) {
+        if (!l.entries[i].is_folder) continue;
+        const char* name = listing_name(&l, i);
         char path[PROGRAM_PATH_WIDTH];
         int n = snprintf(path, sizeof path, "%s/%s", folder, name);
-        if (n < 0 || n >= (int)sizeof path) continue;
-        char folded[FOLDED_WIDTH];
-        fold_name(name, folded, sizeof folded);
-        if (unreal || is_part_of_game_folder(folded)) scan_pc_folder(c, path, depth + 1, game_name, top_folder);
-        else scan_pc_folder(c, path, depth + 1, name, path);
+        const char *sub_name, *sub_top;
+        if (pc_folder_sub(c, &f, name, n >= 0 && n < (int)sizeof path ? path : nullptr, game_name, top_folder, &sub_name,
+                          &sub_top))
+            scan_pc_folder(c, path, depth + 1, sub_name, sub_top);
     }
-    if (best[0] && c->changes == before) make_pc_game(c, folder, &subs, best, score, game_name, top_folder);
-    sub_folders_free(&subs);
+    pc_folder_finish(c, &f, folder, game_name, top_folder, nullptr, 0);
+    listing_free(&l);
 }
 
 void pc_walk_start(const char* user_folder, char* folder, size_t width, char* name, size_t name_width) {
@@ -394,6 +502,11 @@ void scan_pc_games(FolderCandidates* c) {
         c->folders_visited = 0;
         scan_pc_folder(c, folder, 0, name, folder);
     }
+    add_single_games(c);
+}
+
+void add_single_games(FolderCandidates* c) {
+    const Settings* s = c->settings;
     for (int i = 0; i < s->single_game_count; i++) {
         Game g;
         if (s->single_games[i][0] && single_game(s->single_games[i], &g))

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,6 +343,100 @@ TEST(RomScan, AFolderTooBigToWalkWholeIsSaidInTheSummary) {
     env_set("SOFA_FIXED_DRIVES", nullptr);
     EXPECT_STREQ(summary,
                  "your folders: 0 game(s) (a folder too big to look through whole: choose the folder your games are in)");
+}
+
+}  // namespace
+
+namespace {
+
+// The folder scan walks once for both rule sets; each set walking alone must find the same games in
+// the same order: a tree where the two sets disagree on which folders to enter (PC game folders,
+// "_" and never-entered folders, 64-bit sub-folders, an Unreal layout, a store's install, depths
+// past 8, a folder listed twice and one inside another).
+TEST(RomScan, OneWalkFindsWhatEachRuleSetFindsAlone) {
+    std::string root = scratch_folder("one-walk");
+    std::string big(5000, 'M');
+    const struct {
+        const char* path;
+        std::string bytes;
+    } files[] = {
+        {"Emu/mGBA/mgba.exe", "MZ stand-in"},
+        {"Emu/DuckStation/duckstation-qt-x64-ReleaseLTCG.exe", "MZ stand-in"},
+        {"Games/PC/Alpha/Alpha.exe", big},
+        {"Games/PC/Alpha/Extras/Bonus (USA).gba", "g"},  // below a game folder: only the emulator rules go there
+        {"Games/PC/Beta/game.exe", "MZ"},
+        {"Games/PC/Beta/x64/game.exe", "MZ"},
+        {"Games/PC/Beta/Data/PS1/Disc (USA) (Disc 1).cue", "FILE \"Disc (USA) (Disc 1).bin\" BINARY\n"},
+        {"Games/PC/Gamma/bin/x64/Gamma.exe", big},
+        {"Games/PC/Delta/Engine/Binaries/Win64/CrashReportClient.exe", "MZ"},
+        {"Games/PC/Delta/Delta/Binaries/Win64/Delta-Win64-Shipping.exe", big},
+        {"Games/PC/Owned/Owned.exe", "MZ"},
+        {"Games/PC/Owned/Roms/Owned Bonus (USA).gba", "g"},
+        {"Games/_Hidden/Under Score (USA).gba", "g"},
+        {"Games/_Hidden/Tool/Tool.exe", "MZ"},
+        {"Games/saves/Saved (USA).gba", "g"},
+        {"Games/GBA/Metroid Fusion (USA).gba", "g"},
+        {"Games/GBA/Zelda, The (USA).gba", "g"},
+        {"Games/PS1/Game (USA) (Disc 1).chd", "c"},
+        {"Games/PS1/Game (USA) (Disc 2).chd", "c"},
+        {"Games/PS1/Other (USA).m3u", "Other (USA) (Disc 1).chd\nOther (USA) (Disc 2).chd\n"},
+        {"Games/PS1/Other (USA) (Disc 1).chd", "c"},
+        {"Games/PS1/Other (USA) (Disc 2).chd", "c"},
+        {"Games/Deep/1/2/3/4/5/6/7/Eight (USA).gba", "g"},
+        {"Games/Deep/1/2/3/4/5/6/7/8/Nine (USA).gba", "g"},
+        {"Games/Deep/1/2/3/4/5/6/7/8/Ninth/Ninth.exe", "MZ"},
+        {"More/Epsilon/Epsilon.exe", "MZ"},
+        {"More/Epsilon/Epsilon (USA).gba", "g"},
+    };
+    for (const auto& f : files) ASSERT_TRUE(write_test_file(root + "/" + f.path, f.bytes)) << f.path;
+    std::unique_ptr<Settings> settings(new Settings());
+    for (const char* folder : {"Games", "More", "Games/PC", "games/"}) add_folder(settings.get(), (root + "/" + folder).c_str());
+    Game store = make_game("Steam", "9", "Owned");
+    COPY_FIELD(store.install_dir, (root + "/Games/PC/Owned").c_str());
+    std::unique_ptr<EmulatorDetection> detection(new EmulatorDetection());
+    COPY_FIELD(detection->slots[row_of("mGBA")], (root + "/Emu/mGBA/mgba.exe").c_str());
+    COPY_FIELD(detection->slots[row_of("DuckStation")], (root + "/Emu/DuckStation/duckstation-qt-x64-ReleaseLTCG.exe").c_str());
+    std::string discs = root + "/data/discs";
+
+    for (int max : {64, 12, 9, 5, 1}) {
+        std::vector<Game> apart(64), shared(64);
+        FolderCandidates c;
+        ASSERT_TRUE(candidates_start(&c, apart.data(), max, &store, 1, settings.get()));
+        scan_pc_games(&c);
+        int pc_count = c.count;
+        candidates_end(&c);
+        RomScanCounts apart_counts;
+        int apart_count = scan_rom_folders(settings.get(), discs.c_str(), detection.get(), apart.data(), pc_count, max,
+                                           &apart_counts);
+
+        ASSERT_TRUE(candidates_start(&c, shared.data(), max, &store, 1, settings.get()));
+        RomScanCounts shared_counts;
+        int shared_count = scan_all_folders(&c, discs.c_str(), detection.get(), max, &shared_counts);
+        candidates_end(&c);
+
+        std::string a, b;
+        for (int i = 0; i < apart_count; i++) a += std::string(apart[i].store) + ":" + apart[i].name + "|";
+        for (int i = 0; i < shared_count; i++) b += std::string(shared[i].store) + ":" + shared[i].name + "|";
+        EXPECT_EQ(b, a) << "max " << max;
+        ASSERT_EQ(shared_count, apart_count) << "max " << max;
+        for (int i = 0; i < shared_count; i++)
+            EXPECT_EQ(memcmp(&shared[i], &apart[i], sizeof(Game)), 0) << "max " << max << ", game " << i;
+        char sa[SUMMARY_WIDTH], sb[SUMMARY_WIDTH];
+        folder_scan_summary(&apart_counts, apart_count, sa, sizeof sa);
+        folder_scan_summary(&shared_counts, shared_count, sb, sizeof sb);
+        if (max == 64) {
+            EXPECT_STREQ(sb, sa);
+            std::vector<std::string> found;
+            for (int i = 0; i < shared_count; i++) found.push_back(std::string(shared[i].store) + ":" + shared[i].name);
+            std::sort(found.begin(), found.end());
+            std::string sorted;
+            for (const std::string& f : found) sorted += f + "|";
+            // Listing order is the file system's: the set, then, not the order.
+            EXPECT_EQ(sorted, "GBA:Bonus|GBA:Eight|GBA:Epsilon|GBA:Metroid Fusion|GBA:Owned Bonus|GBA:Saved|"
+                              "GBA:The Zelda|GBA:Under Score|PC:Alpha|PC:Beta|PC:Delta|PC:Epsilon|PC:Gamma|PC:Ninth|"
+                              "PS1:Disc (Disc 1)|PS1:Game|PS1:Other|");
+        }
+    }
 }
 
 }  // namespace

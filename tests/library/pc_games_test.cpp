@@ -253,6 +253,18 @@ TEST(PcGames, WalkLimits) {
     EXPECT_EQ(missing.count, 0);
 }
 
+// A user folder with more than 6,000 folders once stopped the walk of every user folder after it.
+TEST(PcGames, AFolderTooBigStopsOnlyItsOwnWalk) {
+    Tree t("pc-games-too-big");
+    for (int i = 0; i <= PC_WALK_FOLDERS_MAX; i++) make_folders((t.root + "/Huge/f" + std::to_string(i)).c_str());
+    t.lay({{"Next/Quest/Quest.exe", 10}});
+    add_folder(t.settings.get(), (t.root + "/Huge").c_str());
+    add_folder(t.settings.get(), (t.root + "/Next").c_str());
+    t.run();
+    EXPECT_TRUE(t.too_big);
+    EXPECT_EQ(t.found(), "PC:Quest=Next/Quest/Quest.exe");
+}
+
 #if !defined(_WIN32)
 TEST(PcGames, FolderLinksAreNotFollowed) {
     Tree t("pc-games-links");
