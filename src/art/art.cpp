@@ -106,8 +106,9 @@ static void rom_name_of(const char* game_file, char* out, size_t width) {
 static int make_item(const Game* g) {
     if (g_art.count >= ART_MAX_ITEMS) return -1;
     int n = g_art.count++;
+    // Already zero (the table is made zero-filled and only grows): writing the whole item would
+    // make all of its pages resident for a game that may never be looked up.
     ArtItem* it = &g_art.items[n];
-    memset(it, 0, sizeof *it);
     COPY_FIELD(it->store, g->store);
     COPY_FIELD(it->id, g->id);
     COPY_FIELD(it->name, g->name);

@@ -29,7 +29,7 @@
 #include "play/watch.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
-enum { LINK_WAIT_MS = 2000 };
+enum { LINK_WAIT_MS = 2000, START_WORK_STACK = 1 << 20 };
 
 // ---- folders and the log --------------------------------------------------------------------------
 
@@ -82,6 +82,28 @@ static uint32_t changes_from_art(void*) { return art_changes(); }
 
 // ---- start-up ---------------------------------------------------------------------------------------
 
+struct StartWork {
+    AppState* app;
+    LogHold held;  // its lines, written in start-up's order once it is done
+    bool have_library;
+};
+
+// Runs beside the window's and OpenGL's making; touches only the renderer's atlas, the fonts, the
+// sounds and the library, none of which the main thread touches until it is joined.
+static void start_work(void* argument) {
+    StartWork* w = (StartWork*)argument;
+    AppState* app = w->app;
+    log_hold_begin(&w->held);
+    load_sounds(app->paths.assets_dir, app->options.mute);
+    fonts_start(app->renderer, app->paths.assets_dir, app->fonts);
+    app->pictures = pictures_create(app->renderer, true);
+    if (!app->pictures) log_text("no memory for the picture pools: drawn covers only");
+    icons_set_scale(app->renderer, 1.0f);
+    w->have_library = frame_start_library(app);
+    app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
+    log_hold_end();
+}
+
 int app_main(const char* command_line) {
     // Value-initialised: the state starts all zero, and its locks are constructed.
     AppState* app = new AppState();
@@ -115,23 +137,11 @@ int app_main(const char* command_line) {
                  (unsigned long)claim_error);
     if (!have_folder) log_line("the program's own folder could not be read: its files are kept in the working folder");
 
-    WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, loop_window_event, app};
-    uint32_t error = 0;
-    app->window = window_create(&desc, &error);
-    if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
-
-    if (!renderer_start(app->window, &app->renderer)) {
-        message_box("This PC's graphics driver didn't give OpenGL 2.1.", "Sofabay", MESSAGE_ERROR);
-        return 1;
-    }
-    app->started.gl_ready = hires_counter();
-
-    load_sounds(app->paths.assets_dir, app->options.mute);
-
-    fonts_start(app->renderer, app->paths.assets_dir, app->fonts);
-    app->pictures = pictures_create(app->renderer, true);
-    if (!app->pictures) log_text("no memory for the picture pools: drawn covers only");
-    icons_set_scale(app->renderer, 1.0f);
+    // The work that needs neither the window nor OpenGL runs on a thread while this one makes them:
+    // the sounds, the fonts, the picture pools and icons (into the atlas of a renderer that gets
+    // OpenGL later), and the library from library.cache with its shelves.
+    app->renderer = renderer_create_headless();
+    if (!app->renderer) log_text("no memory for the renderer");
     if (!env_exists("SOFA_OFFLINE")) update_check_start(&app->update, app->paths.data_dir);
     srand((unsigned)time(nullptr));
     register_store_scanners();
@@ -150,8 +160,27 @@ int app_main(const char* command_line) {
     }
     set_folder_scan(scan_user_folders);
     watch_set_closed_right_away(closed_right_away_text);
-    bool have_library = frame_start_library(app);
-    app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
+    StartWork work = {app, {nullptr, 0, 0}, false};
+    uint32_t error = 0;
+    Thread worker = {nullptr};
+    if (app->renderer) worker = thread_start(start_work, &work, START_WORK_STACK, &error);
+
+    WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, loop_window_event, app};
+    app->window = window_create(&desc, &error);
+    if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
+    Renderer* gl_renderer = app->renderer;  // the worker reads app->renderer: it is not written here
+    bool have_gl = gl_renderer && renderer_start(app->window, &gl_renderer);
+    app->started.gl_ready = hires_counter();
+    if (worker.handle)
+        thread_join(&worker);
+    else if (have_gl)
+        start_work(&work);  // no thread to spare: the same work, in line
+    log_hold_write(&work.held);
+    if (!have_gl) {
+        message_box("This PC's graphics driver didn't give OpenGL 2.1.", "Sofabay", MESSAGE_ERROR);
+        return 1;
+    }
+    bool have_library = work.have_library;
 
     if (have_library)
         log_line("%s; %d shelf(s); covers %ld read; logos %d in", app->scan.status_text, app->shelves.shelf_count, 0L,

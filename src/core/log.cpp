@@ -2,16 +2,18 @@
 #include "core/log.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <mutex>
 
 #include "platform/platform.h"
 
-enum { LOG_LINE_BYTES = 1200 };
+enum { LOG_LINE_BYTES = 1200, LOG_HOLD_MAX = 1 << 20 };
 
 static std::mutex g_log_lock;
 static FILE* g_log_file;
+static thread_local LogHold* t_hold;
 
 bool log_open(const char* path) {
     FILE* f = open_file(path, "wb");
@@ -54,10 +56,27 @@ static size_t escape_controls(const char* text, size_t length, char* out) {
     return n;
 }
 
+static bool hold_line(LogHold* h, const char* text, size_t n) {
+    if (h->length + n + 1 > h->capacity) {
+        size_t want = h->capacity ? h->capacity * 2 : 8192;
+        while (want < h->length + n + 1) want *= 2;
+        if (want > LOG_HOLD_MAX) return false;
+        char* grown = (char*)realloc(h->text, want);
+        if (!grown) return false;
+        h->text = grown;
+        h->capacity = want;
+    }
+    memcpy(h->text + h->length, text, n);
+    h->text[h->length + n] = '\n';
+    h->length += n + 1;
+    return true;
+}
+
 static void write_line(const char* text, size_t length) {
     if (length > LOG_LINE_BYTES - 1) length = LOG_LINE_BYTES - 1;
     char escaped[LOG_LINE_BYTES * 4];
     size_t n = escape_controls(text, length, escaped);
+    if (t_hold && hold_line(t_hold, escaped, n)) return;
     std::lock_guard<std::mutex> hold(g_log_lock);
     if (!g_log_file) return;
     fwrite(escaped, 1, n, g_log_file);
@@ -78,4 +97,27 @@ void log_line(const char* format, ...) {
 
 void log_text(const char* text) {
     write_line(text, strlen(text));
+}
+
+// ---- held lines ----------------------------------------------------------------------------------
+
+void log_hold_begin(LogHold* hold) {
+    hold->text = nullptr;
+    hold->length = hold->capacity = 0;
+    t_hold = hold;
+}
+
+void log_hold_end() { t_hold = nullptr; }
+
+void log_hold_write(LogHold* hold) {
+    if (hold->length > 0) {
+        std::lock_guard<std::mutex> lock(g_log_lock);
+        if (g_log_file) {
+            fwrite(hold->text, 1, hold->length, g_log_file);
+            fflush(g_log_file);
+        }
+    }
+    free(hold->text);
+    hold->text = nullptr;
+    hold->length = hold->capacity = 0;
 }

@@ -42,6 +42,7 @@ enum {
     GL_LINEAR_ = 0x2601,
     GL_CLAMP_TO_EDGE_ = 0x812F,
     GL_UNPACK_ALIGNMENT_ = 0x0CF5,
+    GL_UNPACK_ROW_LENGTH_ = 0x0CF2,
     GL_PACK_ALIGNMENT_ = 0x0D05,
     GL_RGBA_ = 0x1908,
     GL_UNSIGNED_BYTE_ = 0x1401,
@@ -234,8 +235,9 @@ static void build_program(Renderer* r) {
     r->loc_colour = gl->GetAttribLocation(r->program, "a_colour");
 }
 
-// Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there.
-static Renderer* bring_up(Window window, void** context_out) {
+// Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there. OpenGL
+// goes onto `existing` when given (it is left alone on failure), else onto a new renderer.
+static Renderer* bring_up(Window window, void** context_out, Renderer* existing) {
     *context_out = NULL;
     uint32_t os_error = 0;
     GlContext context = gl_create(window, &os_error);
@@ -261,7 +263,7 @@ static Renderer* bring_up(Window window, void** context_out) {
     log_line("GL %s, %s", version, renderer_name ? renderer_name : "");
     gl_set_swap_interval(1);
 
-    Renderer* r = renderer_create_headless();
+    Renderer* r = existing ? existing : renderer_create_headless();
     if (!r) {
         free(fns);
         gl_release(window, &context);
@@ -275,12 +277,12 @@ static Renderer* bring_up(Window window, void** context_out) {
 
 Renderer* renderer_create_gl(Window window) {
     void* context = NULL;
-    return bring_up(window, &context);
+    return bring_up(window, &context, NULL);
 }
 
 bool renderer_start(Window window, Renderer** out) {
     void* context = NULL;
-    Renderer* r = bring_up(window, &context);
+    Renderer* r = bring_up(window, &context, *out);
     if (!r) {
         log_line("no OpenGL 2.1 here (context %p)", context);
         return false;
@@ -292,7 +294,6 @@ bool renderer_start(Window window, Renderer** out) {
 void renderer_destroy(Renderer* r) {
     if (!r) return;
     for (int i = 0; i < r->atlas.page_count; i++) free(r->atlas.pages[i].pixels);
-    free(r->atlas.staging);
     free(r->shapes);
     free(r->gl);
     free(r);
@@ -596,23 +597,13 @@ static void upload_dirty(Renderer* r) {
         for (int i = 0; i < page->dirty_count; i++) {
             DirtyRect d = page->dirty[i];
             int w = d.x1 - d.x0, h = d.y1 - d.y0;
-            const uint8_t* source = page->pixels + (size_t)d.y0 * ROW_BYTES;
-            if (w < ATLAS_PAGE_SIZE) {
-                size_t need = (size_t)w * h * 4;
-                if (need > atlas->staging_size) {
-                    uint8_t* grown = (uint8_t*)realloc(atlas->staging, need);
-                    if (!grown) continue;
-                    atlas->staging = grown;
-                    atlas->staging_size = need;
-                }
-                for (int row = 0; row < h; row++) {
-                    memcpy(atlas->staging + (size_t)row * w * 4,
-                           page->pixels + (size_t)(d.y0 + row) * ROW_BYTES + (size_t)d.x0 * 4, (size_t)w * 4);
-                }
-                source = atlas->staging;
-            }
+            // Sent straight from the page, a page's row apart: a copy into a packed buffer first
+            // cost a memcpy and a resident buffer as large as the largest rectangle.
+            const uint8_t* source = page->pixels + (size_t)d.y0 * ROW_BYTES + (size_t)d.x0 * 4;
             if (r->gl) {
+                r->gl->PixelStorei(GL_UNPACK_ROW_LENGTH_, ATLAS_PAGE_SIZE);
                 r->gl->TexSubImage2D(GL_TEXTURE_2D_, 0, d.x0, d.y0, w, h, GL_RGBA_, GL_UNSIGNED_BYTE_, source);
+                r->gl->PixelStorei(GL_UNPACK_ROW_LENGTH_, 0);
             }
             atlas->bytes_uploaded += (int64_t)w * h * 4;
             atlas->uploads++;

@@ -55,8 +55,6 @@ struct Atlas {
     AtlasPage pages[ATLAS_MAX_PAGES];
     int page_count;
     int glyph_page;  // index plus one; 0 while there is none
-    uint8_t* staging;
-    size_t staging_size;
     int64_t bytes_uploaded;
     int64_t uploads;
     double upload_seconds;
@@ -133,6 +131,8 @@ Renderer* renderer_create_headless();
 // OpenGL 2.1 on the window (pixel format, context, version test, the twenty entry points, the
 // program). On success *out is set and "GL <version>, <renderer>" logged. On failure logs
 // "no OpenGL 2.1 here (context %p)" and returns false; the caller tells the user and exits.
+// A headless renderer already in *out (its atlas filled while the window was made) gets OpenGL
+// in place; its textures are made at its first flush.
 bool renderer_start(Window window, Renderer** out);
 // Brings up OpenGL on any window (the tests' own); null when OpenGL 2.1 is missing.
 Renderer* renderer_create_gl(Window window);
