@@ -129,7 +129,8 @@ struct PictureFolders {
 struct InstallFolders {
     bool listed;  // the listing was tried
     std::vector<char> names;  // each name zero-terminated
-    std::vector<std::pair<uint32_t, int64_t>> entries;  // (offset in names, created), by name
+    std::vector<std::pair<uint32_t, int64_t>> entries;  // (offset in names, created)
+    std::vector<int> slots;  // hashed by name: an entry's index plus one; 0 is empty
 };
 
 struct SteamScan {
@@ -145,17 +146,22 @@ struct SteamScan {
 
 }  // namespace
 
-static uint32_t id_hash(const char* id) {
+static uint32_t name_hash(const char* name, size_t length) {
     uint32_t h = 0x811C9DC5u;
-    for (; *id; id++) h = (h ^ (uint8_t)*id) * 16777619u;
+    for (size_t i = 0; i < length; i++) h = (h ^ (uint8_t)name[i]) * 16777619u;
     return h;
 }
 
-static void id_index_make(IdIndex* index, int max) {
+static uint32_t id_hash(const char* id) { return name_hash(id, strlen(id)); }
+
+// Open addressing over `count` things: a power of two of slots, at least twice as many.
+static size_t slot_count(size_t count) {
     size_t size = 64;
-    while (size < (size_t)max * 2) size *= 2;
-    index->slots.assign(size, 0);
+    while (size < count * 2) size *= 2;
+    return size;
 }
+
+static void id_index_make(IdIndex* index, int max) { index->slots.assign(slot_count((size_t)max), 0); }
 
 // True when the id was already there; else it is added as game `game`.
 static bool id_index_add(IdIndex* index, const Game* list, const char* id, int game) {
@@ -196,22 +202,24 @@ static void install_folders_list(InstallFolders* f, const char* apps_folder) {
     char common[600];
     snprintf(common, sizeof common, "%s/common", apps_folder);
     list_folder_entries(common, visit_install_folder, f);
-    const char* names = f->names.data();
-    std::sort(f->entries.begin(), f->entries.end(),
-              [names](const std::pair<uint32_t, int64_t>& a, const std::pair<uint32_t, int64_t>& b) {
-                  return strcmp(names + a.first, names + b.first) < 0;
-              });
+    f->slots.assign(slot_count(f->entries.size()), 0);
+    size_t mask = f->slots.size() - 1;
+    for (size_t e = 0; e < f->entries.size(); e++) {
+        size_t i = id_hash(f->names.data() + f->entries[e].first) & mask;
+        while (f->slots[i]) i = (i + 1) & mask;
+        f->slots[i] = (int)e + 1;
+    }
 }
 
 // The creation time of "common/<installdir>" as listed; 0 when the listing lacks that exact name.
 static int64_t install_folder_created(InstallFolders* f, const char* apps_folder, const char* installdir) {
     if (!f->listed) install_folders_list(f, apps_folder);
-    const char* names = f->names.data();
-    auto it = std::lower_bound(
-        f->entries.begin(), f->entries.end(), installdir,
-        [names](const std::pair<uint32_t, int64_t>& e, const char* name) { return strcmp(names + e.first, name) < 0; });
-    if (it == f->entries.end() || strcmp(names + it->first, installdir) != 0) return 0;
-    return it->second;
+    size_t mask = f->slots.size() - 1;
+    for (size_t i = id_hash(installdir) & mask; f->slots[i]; i = (i + 1) & mask) {
+        const std::pair<uint32_t, int64_t>& e = f->entries[(size_t)f->slots[i] - 1];
+        if (strcmp(f->names.data() + e.first, installdir) == 0) return e.second;
+    }
+    return 0;
 }
 
 struct PictureVisit {
@@ -402,15 +410,6 @@ static void visit_account(const char* name, bool is_folder, void* context) {
     }
 }
 
-struct AppIndex {
-    const char* id;
-    int game;
-};
-
-static bool app_index_less(const AppIndex& a, const AppIndex& b) {
-    return strcmp(a.id, b.id) < 0;
-}
-
 // Where each key that a quoted value follows begins, in file order: one pass per key, so that
 // finding the first one inside any block is a binary search, not a scan of the block.
 static std::vector<size_t> key_places(const char* text, const char* end, const char* key) {
@@ -459,10 +458,15 @@ void steam_apply_play_time(const char* text, size_t size, Game* games, int count
     std::vector<size_t> playtimes = key_places(text, end, "Playtime");
     std::vector<size_t> last_played = key_places(text, end, "LastPlayed");
 
-    std::vector<AppIndex> index((size_t)count);
+    // The games by id, hashed; an id given twice keeps its first game.
+    std::vector<int> slots(slot_count((size_t)count), 0);
     std::vector<char> done((size_t)count, 0);
-    for (int i = 0; i < count; i++) index[(size_t)i] = {games[i].id, i};
-    std::sort(index.begin(), index.end(), app_index_less);
+    size_t mask = slots.size() - 1;
+    for (int g = 0; g < count; g++) {
+        size_t i = id_hash(games[g].id) & mask;
+        while (slots[i] && strcmp(games[slots[i] - 1].id, games[g].id) != 0) i = (i + 1) & mask;
+        if (!slots[i]) slots[i] = g + 1;
+    }
 
     // One pass over the quoted runs of digits; each game takes the first of its blocks that
     // holds a "Playtime", in file order.
@@ -473,21 +477,25 @@ void steam_apply_play_time(const char* text, size_t size, Game* games, int count
         size_t n = 0;
         while (d + n < end && d[n] >= '0' && d[n] <= '9' && n + 1 < sizeof id) n++;
         if (n == 0 || d + n >= end || d[n] != '"') continue;
-        memcpy(id, d, n);
-        id[n] = 0;
-        AppIndex key = {id, 0};
-        auto it = std::lower_bound(index.begin(), index.end(), key, app_index_less);
-        if (it == index.end() || strcmp(it->id, id) != 0 || done[(size_t)it->game]) continue;
         const char* q = d + n + 1;
         while (q < end && (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ')) q++;
-        if (q >= end || *q != '{') continue;
+        if (q >= end || *q != '{') continue;  // a value, not a block's name
+        memcpy(id, d, n);
+        id[n] = 0;
+        int game = 0;
+        for (size_t i = name_hash(id, n) & mask; slots[i]; i = (i + 1) & mask)
+            if (strcmp(games[slots[i] - 1].id, id) == 0) {
+                game = slots[i];
+                break;
+            }
+        if (!game || done[(size_t)game - 1]) continue;
         size_t open = (size_t)(q - text);
         size_t brace = (size_t)(std::lower_bound(opens.begin(), opens.end(), open) - opens.begin());
         size_t close = closes[brace];
-        Game& g = games[it->game];
+        Game& g = games[game - 1];
         char minutes[32];
         if (!block_value(playtimes, text, open, close, "Playtime", minutes, sizeof minutes)) continue;
-        done[(size_t)it->game] = 1;
+        done[(size_t)game - 1] = 1;
         long long m = strtoll(minutes, nullptr, 10);
         g.minutes_played = m < 0 ? 0 : m > INT32_MAX ? INT32_MAX : (int32_t)m;
         char last[64];
