@@ -1,7 +1,9 @@
 // The floor for the Steam scan: a bare program that reads the files the scan must read, and no
 // more: libraryfolders.vdf, the listing of steamapps, every appmanifest_*.acf (opened, read
 // whole, closed), the listing of userdata and each account's localconfig.vdf. It parses nothing.
-//   bare_steam_read STEAM_FOLDER [runs]   prints "bare read, N files: median X ms ..."
+// With "pictures" it also lists the picture cache and each app's folder in it (and their
+// sub-folders), which the scan must do too: the floor of the whole scan.
+//   bare_steam_read STEAM_FOLDER [runs] [pictures]   prints "bare read, N files: median X ms ..."
 // Talks to the OS directly (Win32 or POSIX), so that no layer of ours is in the figure.
 #include <stdio.h>
 #include <stdlib.h>
@@ -81,6 +83,28 @@ static void list(const std::string& folder, std::vector<std::pair<std::string, b
 }
 #endif
 
+static bool with_pictures = false;
+
+static int list_pictures(const std::string& steam) {
+    std::string cache = steam + "/appcache/librarycache";
+    std::vector<std::pair<std::string, bool>> apps;
+    list(cache, &apps);
+    int folders = 0;
+    for (const auto& a : apps) {
+        if (!a.second || a.first[0] == '.') continue;
+        std::vector<std::pair<std::string, bool>> files;
+        list(cache + "/" + a.first, &files);
+        folders++;
+        for (const auto& f : files) {
+            if (!f.second || f.first[0] == '.') continue;
+            std::vector<std::pair<std::string, bool>> inner;
+            list(cache + "/" + a.first + "/" + f.first, &inner);
+            folders++;
+        }
+    }
+    return folders;
+}
+
 static int read_steam(const std::string& steam) {
     int files = 0;
     files += read_file(steam + "/steamapps/libraryfolders.vdf");
@@ -96,6 +120,7 @@ static int read_steam(const std::string& steam) {
         if (!a.second || a.first[0] == '.') continue;
         files += read_file(steam + "/userdata/" + a.first + "/config/localconfig.vdf");
     }
+    if (with_pictures) files += list_pictures(steam);
     return files;
 }
 
@@ -108,6 +133,7 @@ int main(int argc, char** argv) {
     for (char& c : steam)
         if (c == '\\') c = '/';
     int runs = argc > 2 ? atoi(argv[2]) : 5;
+    with_pictures = argc > 3 && strcmp(argv[3], "pictures") == 0;
     if (runs < 1) runs = 1;
     std::vector<double> ms;
     int files = 0;
@@ -117,7 +143,8 @@ int main(int argc, char** argv) {
         ms.push_back((now_seconds() - t) * 1000.0);
     }
     std::sort(ms.begin(), ms.end());
-    printf("bare read, %d files, %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n", files, runs, ms[0],
+    printf("bare read%s, %d files and folders, %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n",
+           with_pictures ? " with the picture folders" : "", files, runs, ms[0],
            ms[ms.size() / 2], ms.back());
     return files > 0 ? 0 : 1;
 }

@@ -124,6 +124,15 @@ struct PictureFolders {
     std::vector<std::string> names;  // sorted
 };
 
+// The creation times of one library's install folders, from one listing of its "common"
+// folder: the dates come with the listing, so no app asks the file system about its folder.
+struct InstallFolders {
+    bool listed;  // the listing was tried
+    std::vector<char> names;  // each name zero-terminated
+    std::vector<std::pair<uint32_t, int64_t>> entries;  // (offset in names, created)
+    std::vector<int> slots;  // hashed by name: an entry's index plus one; 0 is empty
+};
+
 struct SteamScan {
     Game* list;
     int count;
@@ -132,21 +141,27 @@ struct SteamScan {
     const char* apps_folder;  // the steamapps folder being listed
     IdIndex ids;
     PictureFolders pictures;
+    InstallFolders installs;  // of apps_folder
 };
 
 }  // namespace
 
-static uint32_t id_hash(const char* id) {
+static uint32_t name_hash(const char* name, size_t length) {
     uint32_t h = 0x811C9DC5u;
-    for (; *id; id++) h = (h ^ (uint8_t)*id) * 16777619u;
+    for (size_t i = 0; i < length; i++) h = (h ^ (uint8_t)name[i]) * 16777619u;
     return h;
 }
 
-static void id_index_make(IdIndex* index, int max) {
+static uint32_t id_hash(const char* id) { return name_hash(id, strlen(id)); }
+
+// Open addressing over `count` things: a power of two of slots, at least twice as many.
+static size_t slot_count(size_t count) {
     size_t size = 64;
-    while (size < (size_t)max * 2) size *= 2;
-    index->slots.assign(size, 0);
+    while (size < count * 2) size *= 2;
+    return size;
 }
+
+static void id_index_make(IdIndex* index, int max) { index->slots.assign(slot_count((size_t)max), 0); }
 
 // True when the id was already there; else it is added as game `game`.
 static bool id_index_add(IdIndex* index, const Game* list, const char* id, int game) {
@@ -174,6 +189,37 @@ static void picture_folders_list(PictureFolders* folders, const char* steam) {
 
 static bool picture_folder_may_exist(const PictureFolders* folders, const char* id) {
     return !folders->listed || std::binary_search(folders->names.begin(), folders->names.end(), std::string(id));
+}
+
+static void visit_install_folder(const FolderEntry* entry, void* context) {
+    InstallFolders* f = (InstallFolders*)context;
+    f->entries.push_back({(uint32_t)f->names.size(), entry->created});
+    f->names.insert(f->names.end(), entry->name, entry->name + strlen(entry->name) + 1);
+}
+
+static void install_folders_list(InstallFolders* f, const char* apps_folder) {
+    f->listed = true;
+    char common[600];
+    snprintf(common, sizeof common, "%s/common", apps_folder);
+    list_folder_entries(common, visit_install_folder, f);
+    f->slots.assign(slot_count(f->entries.size()), 0);
+    size_t mask = f->slots.size() - 1;
+    for (size_t e = 0; e < f->entries.size(); e++) {
+        size_t i = id_hash(f->names.data() + f->entries[e].first) & mask;
+        while (f->slots[i]) i = (i + 1) & mask;
+        f->slots[i] = (int)e + 1;
+    }
+}
+
+// The creation time of "common/<installdir>" as listed; 0 when the listing lacks that exact name.
+static int64_t install_folder_created(InstallFolders* f, const char* apps_folder, const char* installdir) {
+    if (!f->listed) install_folders_list(f, apps_folder);
+    size_t mask = f->slots.size() - 1;
+    for (size_t i = id_hash(installdir) & mask; f->slots[i]; i = (i + 1) & mask) {
+        const std::pair<uint32_t, int64_t>& e = f->entries[(size_t)f->slots[i] - 1];
+        if (strcmp(f->names.data() + e.first, installdir) == 0) return e.second;
+    }
+    return 0;
 }
 
 struct PictureVisit {
@@ -221,24 +267,69 @@ static bool is_tool(const Game& g) {
     return false;
 }
 
-static int64_t vdf_int64(const char* text, const char* key, int64_t fallback) {
-    char value[64];
-    if (!vdf_value(text, key, value, sizeof value)) return fallback;
-    return strtoll(value, nullptr, 10);
+// The keys a manifest gives, read in one pass over its text. Each is taken exactly as
+// vdf_value would take it: the first place where the quoted key, in any letter case, is
+// followed on its line by a quoted value.
+enum ManifestKey { KEY_APPID, KEY_INSTALLDIR, KEY_NAME, KEY_STATE, KEY_SIZE, KEY_PLAYED, KEY_UPDATED, KEY_COUNT };
+static const char* const MANIFEST_KEYS[KEY_COUNT] = {
+    "appid", "installdir", "name", "StateFlags", "SizeOnDisk", "LastPlayed", "LastUpdated",
+};
+
+static bool same_key_n(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+// values[k] is where key k's value opens (its quote), or null when the manifest lacks it.
+static void manifest_values(const char* text, const char* end, const char* values[KEY_COUNT]) {
+    size_t lengths[KEY_COUNT];
+    for (int k = 0; k < KEY_COUNT; k++) {
+        lengths[k] = strlen(MANIFEST_KEYS[k]);
+        values[k] = nullptr;
+    }
+    int left = KEY_COUNT;
+    const char* p = (const char*)memchr(text, '"', (size_t)(end - text));
+    while (p && left > 0) {
+        // Every quote may open a key, the closing one of a value too, as in vdf_value.
+        const char* close = (const char*)memchr(p + 1, '"', (size_t)(end - p - 1));
+        if (!close) break;
+        size_t n = (size_t)(close - p - 1);
+        for (int k = 0; k < KEY_COUNT; k++) {
+            if (values[k] || lengths[k] != n || !same_key_n(p + 1, MANIFEST_KEYS[k], n)) continue;
+            const char* v = skip_blanks(close + 1, end);
+            if (v < end && *v == '"') {
+                values[k] = v;
+                left--;
+            }
+            break;  // no two keys are the same word
+        }
+        p = close;
+    }
+}
+
+static int64_t manifest_int64(const char* value, const char* end) {
+    if (!value) return 0;
+    char number[64];
+    read_quoted(value, end, number, sizeof number);
+    return strtoll(number, nullptr, 10);
 }
 
 bool steam_manifest_game(const char* text, Game* out, char* installdir, size_t installdir_width) {
     Game& g = *out;
     memset(&g, 0, sizeof g);
     if (installdir_width) installdir[0] = 0;
+    const char* end = text + strlen(text);
+    const char* values[KEY_COUNT];
+    manifest_values(text, end, values);
     char state[32] = "";
-    vdf_value(text, "appid", g.id, sizeof g.id);
-    vdf_value(text, "installdir", installdir, installdir_width);
-    vdf_value(text, "name", g.name, sizeof g.name);
-    vdf_value(text, "StateFlags", state, sizeof state);
-    g.size_bytes = vdf_int64(text, "SizeOnDisk", 0);
-    g.last_played = vdf_int64(text, "LastPlayed", 0);
-    g.last_updated = vdf_int64(text, "LastUpdated", 0);
+    if (values[KEY_APPID]) read_quoted(values[KEY_APPID], end, g.id, sizeof g.id);
+    if (values[KEY_INSTALLDIR]) read_quoted(values[KEY_INSTALLDIR], end, installdir, installdir_width);
+    if (values[KEY_NAME]) read_quoted(values[KEY_NAME], end, g.name, sizeof g.name);
+    if (values[KEY_STATE]) read_quoted(values[KEY_STATE], end, state, sizeof state);
+    g.size_bytes = manifest_int64(values[KEY_SIZE], end);
+    g.last_played = manifest_int64(values[KEY_PLAYED], end);
+    g.last_updated = manifest_int64(values[KEY_UPDATED], end);
 
     // Bit 4 of StateFlags: fully installed.
     if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return false;
@@ -256,38 +347,43 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
     snprintf(path, sizeof path, "%s/%s", s->apps_folder, name);
     FileText text = read_whole_file(path);
     if (!text.data) return;
-    Game g;
+    // Made in its place in the list (a record is 4 KB); a slot left behind is zeroed again.
+    Game& g = s->list[s->count];
     char installdir[260];
     bool kept = steam_manifest_game(text.data, &g, installdir, sizeof installdir);
     free_file_text(&text);
-    if (!kept) return;
     // Every game in the list is this scan's own Steam game, so the index holds them all.
-    if (id_index_add(&s->ids, s->list, g.id, s->count)) return;
+    if (!kept || id_index_add(&s->ids, s->list, g.id, s->count)) {
+        memset(&g, 0, sizeof g);
+        return;
+    }
 
     if (installdir[0]) {
         char dir[700];
         int n = snprintf(dir, sizeof dir, "%s/common/%s", s->apps_folder, installdir);
         if (n > 0 && n < 400) {
             COPY_FIELD(g.install_dir, dir);
-            g.added = file_info(dir).created;
+            g.added = install_folder_created(&s->installs, s->apps_folder, installdir);
+            // Not listed under that exact name: another letter case, a link, or no folder at all.
+            if (g.added == 0) g.added = file_info(dir).created;
         }
     }
     if (g.added == 0) g.added = file_info(path).created;
 
-    char pictures[600];
-    snprintf(pictures, sizeof pictures, "%s/appcache/librarycache/%s", s->steam, g.id);
     if (picture_folder_may_exist(&s->pictures, g.id)) {
+        char pictures[600];
+        snprintf(pictures, sizeof pictures, "%s/appcache/librarycache/%s", s->steam, g.id);
         PictureVisit pv = {&g, pictures, 0};
         list_folder(pictures, visit_picture, &pv);
     }
-
-    s->list[s->count++] = g;
+    s->count++;
 }
 
 static bool list_steamapps(SteamScan* s, const char* library) {
     char apps[600];
     snprintf(apps, sizeof apps, "%s/steamapps", library);
     s->apps_folder = apps;
+    s->installs = InstallFolders{};
     bool listed = list_folder(apps, visit_manifest, s) >= 0;
     s->apps_folder = nullptr;
     return listed;
@@ -312,15 +408,6 @@ static void visit_account(const char* name, bool is_folder, void* context) {
         copy_text(a->best, sizeof a->best, path);
         a->best_time = info.modified;
     }
-}
-
-struct AppIndex {
-    const char* id;
-    int game;
-};
-
-static bool app_index_less(const AppIndex& a, const AppIndex& b) {
-    return strcmp(a.id, b.id) < 0;
 }
 
 // Where each key that a quoted value follows begins, in file order: one pass per key, so that
@@ -371,10 +458,15 @@ void steam_apply_play_time(const char* text, size_t size, Game* games, int count
     std::vector<size_t> playtimes = key_places(text, end, "Playtime");
     std::vector<size_t> last_played = key_places(text, end, "LastPlayed");
 
-    std::vector<AppIndex> index((size_t)count);
+    // The games by id, hashed; an id given twice keeps its first game.
+    std::vector<int> slots(slot_count((size_t)count), 0);
     std::vector<char> done((size_t)count, 0);
-    for (int i = 0; i < count; i++) index[(size_t)i] = {games[i].id, i};
-    std::sort(index.begin(), index.end(), app_index_less);
+    size_t mask = slots.size() - 1;
+    for (int g = 0; g < count; g++) {
+        size_t i = id_hash(games[g].id) & mask;
+        while (slots[i] && strcmp(games[slots[i] - 1].id, games[g].id) != 0) i = (i + 1) & mask;
+        if (!slots[i]) slots[i] = g + 1;
+    }
 
     // One pass over the quoted runs of digits; each game takes the first of its blocks that
     // holds a "Playtime", in file order.
@@ -385,21 +477,25 @@ void steam_apply_play_time(const char* text, size_t size, Game* games, int count
         size_t n = 0;
         while (d + n < end && d[n] >= '0' && d[n] <= '9' && n + 1 < sizeof id) n++;
         if (n == 0 || d + n >= end || d[n] != '"') continue;
-        memcpy(id, d, n);
-        id[n] = 0;
-        AppIndex key = {id, 0};
-        auto it = std::lower_bound(index.begin(), index.end(), key, app_index_less);
-        if (it == index.end() || strcmp(it->id, id) != 0 || done[(size_t)it->game]) continue;
         const char* q = d + n + 1;
         while (q < end && (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ')) q++;
-        if (q >= end || *q != '{') continue;
+        if (q >= end || *q != '{') continue;  // a value, not a block's name
+        memcpy(id, d, n);
+        id[n] = 0;
+        int game = 0;
+        for (size_t i = name_hash(id, n) & mask; slots[i]; i = (i + 1) & mask)
+            if (strcmp(games[slots[i] - 1].id, id) == 0) {
+                game = slots[i];
+                break;
+            }
+        if (!game || done[(size_t)game - 1]) continue;
         size_t open = (size_t)(q - text);
         size_t brace = (size_t)(std::lower_bound(opens.begin(), opens.end(), open) - opens.begin());
         size_t close = closes[brace];
-        Game& g = games[it->game];
+        Game& g = games[game - 1];
         char minutes[32];
         if (!block_value(playtimes, text, open, close, "Playtime", minutes, sizeof minutes)) continue;
-        done[(size_t)it->game] = 1;
+        done[(size_t)game - 1] = 1;
         long long m = strtoll(minutes, nullptr, 10);
         g.minutes_played = m < 0 ? 0 : m > INT32_MAX ? INT32_MAX : (int32_t)m;
         char last[64];
@@ -477,7 +573,7 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
         return 0;
     }
     uint64_t t0 = tick_ms();
-    SteamScan s = {list, 0, max, steam, nullptr, {}, {}};
+    SteamScan s = {list, 0, max, steam, nullptr, {}, {}, {}};
     id_index_make(&s.ids, max);
     picture_folders_list(&s.pictures, steam);
     int folders = 0;

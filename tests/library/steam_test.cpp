@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -54,6 +56,48 @@ TEST(VdfValue, FirstQuotedValueWins) {
     char small[4];
     ASSERT_TRUE(vdf_value("\"k\" \"abcdef\"", "k", small, sizeof small));
     EXPECT_STREQ(small, "abc");
+}
+
+// The manifest reader takes its seven keys in one pass; each must come out exactly as a search
+// with vdf_value would give it, in the shapes where the first match is not the obvious one.
+TEST(SteamManifest, OnePassReadsEachKeyAsItsOwnSearchWould) {
+    const char* texts[] = {
+        "\"AppState\"\n{\n\t\"appid\"\t\t\"42\"\n\t\"name\"\t\t\"Plain\"\n\t\"StateFlags\"\t\t\"4\"\n"
+        "\t\"installdir\"\t\t\"Plain\"\n\t\"LastUpdated\"\t\t\"1765000000\"\n\t\"SizeOnDisk\"\t\t\"99\"\n"
+        "\t\"LastPlayed\"\t\t\"1765000001\"\n}\n",
+        // a value that equals a key is a key; a key followed by a block or a line end is passed over
+        "\"appid\" \"name\" \"Taken\" \"name\" {\n} \"name\"\n\"x\" \"StateFlags\" \"6\" \"appid\" \"43\"",
+        // keys in other letter case, the first of two wins, escapes and a cut value
+        "\"APPID\" \"44\" \"appid\" \"45\" \"Name\" \"Say \\\"hi\\\"\" \"stateflags\" \"1030\" \"INSTALLDIR\" "
+        "\"C:\\\\Games\" \"sizeondisk\" \"-5\" \"lastplayed\" \"x\" \"LastUpdated\" \"7",
+        // the closing quote of one value opens a key: "a"name" "v"
+        "\"a\"name\" \"Glued\" \"appid\" \"46\" \"StateFlags\" \"4\"",
+        "\"appid\" \"47\" \"name\" \"No flags\"",
+        "",
+        "\"name",
+    };
+    for (const char* text : texts) {
+        Game g;
+        char installdir[260];
+        bool kept = steam_manifest_game(text, &g, installdir, sizeof installdir);
+        char id[96] = "", name[128] = "", dir[260] = "", state[32] = "", size[64] = "0", played[64] = "0",
+             updated[64] = "0";
+        vdf_value(text, "appid", id, sizeof id);
+        vdf_value(text, "name", name, sizeof name);
+        vdf_value(text, "installdir", dir, sizeof dir);
+        vdf_value(text, "StateFlags", state, sizeof state);
+        vdf_value(text, "SizeOnDisk", size, sizeof size);
+        vdf_value(text, "LastPlayed", played, sizeof played);
+        vdf_value(text, "LastUpdated", updated, sizeof updated);
+        bool want = id[0] && strspn(id, "0123456789") == strlen(id) && name[0] && (atoll(state) & 4);
+        EXPECT_EQ(kept, want) << text;
+        EXPECT_STREQ(g.id, id) << text;
+        EXPECT_STREQ(g.name, name) << text;
+        EXPECT_STREQ(installdir, dir) << text;
+        EXPECT_EQ(g.size_bytes, atoll(size)) << text;
+        EXPECT_EQ(g.last_played, atoll(played)) << text;
+        EXPECT_EQ(g.last_updated, atoll(updated)) << text;
+    }
 }
 
 class SteamScan : public ::testing::Test {
@@ -143,6 +187,31 @@ TEST_F(SteamScan, DamagedAndOversizedManifestsAreSkipped) {
     EXPECT_EQ(scan(), 13);
     EXPECT_EQ(by_id.count("5001"), 0u) << "a file over 8 MiB counts as missing";
     EXPECT_EQ(by_id.count("5002"), 1u);
+}
+
+// An install folder's date comes from one listing of "common"; a name the listing lacks (no
+// folder, or the folder in other letter case, which Windows still finds) is asked for on its own.
+TEST_F(SteamScan, AddedIsTheInstallFolderOrElseTheManifestCreated) {
+    std::string apps = steam + "/steamapps/";
+    sleep_ms(1100);  // so that the manifests written now are younger than the fixture's folders
+    const char* shape = "\"appid\" \"%s\" \"name\" \"G%s\" \"StateFlags\" \"4\" \"installdir\" \"%s\"";
+    char text[300];
+    snprintf(text, sizeof text, shape, "6001", "6001", "NoSuchFolder");
+    ASSERT_TRUE(write_test_file(apps + "appmanifest_6001.acf", text));
+    snprintf(text, sizeof text, shape, "6002", "6002", "coppertides");
+    ASSERT_TRUE(write_test_file(apps + "appmanifest_6002.acf", text));
+    scan();
+    ASSERT_EQ(by_id.count("6001"), 1u) << summary;
+    ASSERT_EQ(by_id.count("6002"), 1u) << summary;
+    for (const char* id : {"1001", "1002", "1006", "1007", "6001", "6002"}) {
+        const Game& g = *by_id[id];
+        FileInfo folder = file_info(g.install_dir);
+        int64_t want = folder.exists && folder.created ? folder.created
+                                                       : file_info((apps + "appmanifest_" + id + ".acf").c_str()).created;
+        EXPECT_NE(want, 0) << id;
+        EXPECT_EQ(g.added, want) << id;
+    }
+    EXPECT_GT(by_id["6001"]->added, by_id["1001"]->added) << "the folder-less app took its young manifest's date";
 }
 
 TEST_F(SteamScan, WithoutLibraryListTheSteamFolderItselfIsRead) {

@@ -28,23 +28,32 @@ static std::string fix_slashes(const char* path) {
 
 FileText read_whole_file(const char* path) {
     FileText out = {nullptr, 0};
-    FILE* f = fopen(fix_slashes(path).c_str(), "rb");
-    if (!f) return out;
+    // Plain descriptor calls: a stdio stream would add a buffer and a second fstat per file, and
+    // scans read thousands of small files.
+    int fd = open(fix_slashes(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > READ_WHOLE_FILE_LIMIT) {
-        fclose(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > READ_WHOLE_FILE_LIMIT) {
+        close(fd);
         return out;
     }
     size_t size = (size_t)st.st_size;
     char* data = (char*)malloc(size + 1);
-    if (data && fread(data, 1, size, f) == size) {
+    size_t got = 0;
+    while (data && got < size) {
+        ssize_t n = read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += (size_t)n;
+    }
+    if (data && got == size) {
         data[size] = 0;
         out.data = data;
         out.size = size;
     } else {
         free(data);
     }
-    fclose(f);
+    close(fd);
     return out;
 }
 
