@@ -306,6 +306,10 @@ static void go_to_page(FrameState* app, int page, double now) {
     es->page_at = now;
     es->box_valid = false;
     es->remove_armed_at = 0;
+    if (!app->options.bench) return;
+    char title[120], line[200];
+    emulators_page_titles(app, title, sizeof title, line, sizeof line);
+    log_line("emulators: page \"%s\"", title);
 }
 
 static int row_index_of(FrameState* app, int kind) {
@@ -366,12 +370,12 @@ static void apply(FrameState* app, const SetupResult* r, double now) {
         if (app->options.bench) log_line("emulators: %s", r->notice);
     }
     if (r->open_page[0]) {
-        open_emulator_page(app, r->open_page, now);
-        if (r->open_systems) {
-            es->row[EMU_PAGE_EMULATOR] = row_index_of(app, EMU_ROW_PLAYS);
-            es->row[EMU_PAGE_SYSTEMS] = 0;
-            go_to_page(app, EMU_PAGE_SYSTEMS, now);
-        }
+        // Its page, or over it its systems page with "Plays" focused on the page for going back.
+        COPY_FIELD(es->emulator, r->open_page);
+        es->page = EMU_PAGE_EMULATOR;
+        es->row[EMU_PAGE_EMULATOR] = r->open_systems ? row_index_of(app, EMU_ROW_PLAYS) : 0;
+        es->row[EMU_PAGE_SYSTEMS] = 0;
+        go_to_page(app, r->open_systems ? EMU_PAGE_SYSTEMS : EMU_PAGE_EMULATOR, now);
     }
     play_sound_if_on(app->settings.sounds, r->changed || r->open_page[0] ? SOUND_TOGGLE : SOUND_BACK);
 }
@@ -464,6 +468,11 @@ static void action(FrameState* app, EmulatorsRow row, int step, double now) {
             if (row.value < 0 || row.value >= es->system_count) return;
             begin_change(app, &c);
             setup_cycle_choice(&c.setup, system_id(es->systems[row.value].system), step, &r);
+            if (app->options.bench && r.changed) {
+                const char* id = system_id(es->systems[row.value].system);
+                const char* choice = system_choice(&app->settings, id);
+                log_line("emulators: %s plays with %s", id, choice[0] ? choice : "the first that plays it");
+            }
             apply(app, &r, now);
             return;
         default: break;
