@@ -418,3 +418,34 @@ TEST_F(EmulatorsFixture, EachSystemsChoiceCyclesBothWaysAndSaysWhenItIsNotHere) 
     ASSERT_TRUE(set_system_choice(&app->settings, "gba", "Gone"));
     EXPECT_EQ(value(), "Gone (not here)");
 }
+
+TEST_F(EmulatorsFixture, ThePointerChoosesALookAgainThatSaysWhatItFoundWhenTheScanEnds) {
+    open_screens();
+    InputFrame over = {};
+    over.pointer_moved = 1;
+    over.pointer_x = 400;
+    over.pointer_y = 220 + 78 + 30;  // the second row
+    frame(over);
+    EXPECT_EQ(app->emulators.row[EMU_PAGE_LIST], 1);
+    over.click = 1;
+    frame(over);
+    EXPECT_EQ(notice(), "Looking for emulators...");
+    EXPECT_EQ(app->settings.emulator_searches, 1);
+    std::string right;
+    row_text(EMU_ROW_LOOK_AGAIN, &right);
+    EXPECT_EQ(right, "Looking...");
+
+    // The scan asked for waits behind the running one; once both ended having found mGBA: the
+    // count notice, and mGBA on the list.
+    EXPECT_TRUE(app->scan.scan_again);
+    found("mGBA", program("found/mgba.exe"));
+    app->scan.scanning = false;
+    frame({});
+    EXPECT_EQ(notice(), "Looking for emulators...");
+    app->scan.scan_again = false;
+    frame({});
+    EXPECT_EQ(notice(), "1 emulator found.");
+    row_text(EMU_ROW_LOOK_AGAIN, &right);
+    EXPECT_EQ(right, "Now");
+    EXPECT_EQ(row_text(EMU_ROW_EMULATOR), "Emulator: mGBA");
+}
