@@ -50,6 +50,9 @@ void emulators_rebuild(FrameState* app) {
         w->system = i;
         es->system_count++;
     }
+    es->rows_valid = true;
+    es->rows_scans = app->scan.scans_started;
+    es->rows_scanning = app->scan.scanning;
 }
 
 // The emulator whose page is shown; null when it is gone from the list.
@@ -66,6 +69,13 @@ static int in_use(const EmulatorsScreen* es) {
     int n = 0;
     for (int i = 0; i < es->row_count; i++) n += es->rows[i].program[0] && !es->rows[i].off;
     return n;
+}
+
+int emulators_in_use_now(FrameState* app) {
+    EmulatorsScreen* es = &app->emulators;
+    if (!es->rows_valid || es->rows_scans != app->scan.scans_started || es->rows_scanning != app->scan.scanning)
+        emulators_rebuild(app);
+    return in_use(es);
 }
 
 static bool differs_from_catalogue(const EmulatorRow* row) {

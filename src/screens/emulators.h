@@ -74,6 +74,9 @@ struct EmulatorsScreen {
     int row_count;
     SystemWays systems[EMU_SYSTEMS_MAX];
     int system_count;
+    bool rows_valid;       // the list is as of the scans counted below
+    int rows_scans;        // scans started when it was made
+    bool rows_scanning;    // and whether one ran
 };
 
 // Also sets the settings' hook to emulators_open.
@@ -94,6 +97,9 @@ void emulators_row_texts(const FrameState* app, EmulatorsRow row, double now, ch
 void emulators_page_titles(const FrameState* app, char* title, size_t title_width, char* line, size_t line_width);
 // Reads the emulators and each system's ways again (after a change or a scan).
 void emulators_rebuild(FrameState* app);
+// The listed emulators that have a program and are not off, the list made again first when a
+// scan started or ended since (the settings' "Emulators" row shows it).
+int emulators_in_use_now(FrameState* app);
 
 // The answers of the file browser and the text entry (also called by tests).
 void emulators_program_chosen(FrameState* app, const char* path, double now);

@@ -449,3 +449,12 @@ TEST_F(EmulatorsFixture, ThePointerChoosesALookAgainThatSaysWhatItFoundWhenTheSc
     EXPECT_EQ(right, "Now");
     EXPECT_EQ(row_text(EMU_ROW_EMULATOR), "Emulator: mGBA");
 }
+
+TEST_F(EmulatorsFixture, SettingsRowCountedOnlyChosenProgramsNotThoseTheSearchFound) {
+    found("mGBA", program("found/mgba.exe"));
+    frame({});
+    EXPECT_EQ(emulators_in_use(app), 1);
+    chosen("PCSX2", program("PCSX2/pcsx2-qt.exe"));
+    app->scan.scans_started++;  // the list is made again when a scan starts or ends
+    EXPECT_EQ(emulators_in_use(app), 2);
+}
