@@ -40,8 +40,7 @@ static bool system_listed(const char* systems, const char* id) {
     return strstr(systems, word) != nullptr;
 }
 
-// The same systems, whatever their order and spacing.
-static bool same_system_set(const char* a, const char* b) {
+bool same_system_set(const char* a, const char* b) {
     for (int i = 0; i < system_count(); i++)
         if (system_listed(a, system_id(i)) != system_listed(b, system_id(i))) return false;
     return true;
@@ -197,7 +196,7 @@ static void tidy_builtin(Settings* settings, const char* name) {
 static void commit(const EmulatorSetup* s, const char* name, SetupResult* r) {
     if (name) tidy_builtin(s->settings, name);
     r->changed = true;
-    r->saved = save_settings(s->settings, s->settings_path);
+    r->saved = s->settings_path && s->settings_path[0] && save_settings(s->settings, s->settings_path);
 }
 
 // ---- programs -----------------------------------------------------------------------------------
@@ -319,6 +318,7 @@ void setup_rename(const EmulatorSetup* s, const char* emulator, const char* text
         return;
     }
     commit(s, nullptr, r);
+    COPY_FIELD(r->open_page, name);
     say(r, "Renamed.");
 }
 

@@ -39,13 +39,15 @@ int emulator_rows(const EmulatorDetection* detection, const Settings* settings, 
 // The short names of the systems in the text, in table order, joined by ", "; "%d systems" when
 // there are more than most; "No systems yet" when none.
 void systems_summary(const char* systems, int most, char* out, size_t width);
+// The same systems in two " id id " texts, whatever their order and spacing.
+bool same_system_set(const char* a, const char* b);
 // "RetroArch:mgba" is shown "RetroArch (mgba)"; a name alone unchanged.
 void format_choice(const char* choice, char* out, size_t width);
 
 struct EmulatorSetup {
     Settings* settings;
     const EmulatorDetection* detection;
-    const char* settings_path;  // settings.txt, written after every change
+    const char* settings_path;  // settings.txt, written after every change (null: kept in memory)
 };
 
 // What a change did: the notice, and what the screens open next.
@@ -53,7 +55,7 @@ struct SetupResult {
     bool changed;  // the settings changed: saved, and a scan of the library is due
     bool saved;    // settings.txt was replaced
     char notice[SETUP_NOTICE_WIDTH];
-    char open_page[48];  // the emulator whose page opens, "" for none
+    char open_page[48];  // the emulator whose page opens (a renamed one's new name), "" for none
     bool open_systems;   // then its systems page, with the focus on "Plays"
 };
 

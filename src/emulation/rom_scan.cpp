@@ -708,6 +708,11 @@ void copy_emulator_detection(EmulatorDetection* out) {
     *out = g_detection;
 }
 
+void set_emulator_detection(const EmulatorDetection* findings) {
+    std::lock_guard<std::mutex> hold(g_detection_lock);
+    g_detection = *findings;
+}
+
 int scan_user_folders(const Settings* settings, const char* discs_folder, const Game* stores, int store_count,
                       Game* out, int max, char* summary, size_t width) {
     static EmulatorDetection detection;  // the scan thread's working copy, kept between scans

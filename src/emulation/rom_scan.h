@@ -68,3 +68,5 @@ int scan_user_folders(const Settings* settings, const char* discs_folder, const 
                       Game* out, int max, char* summary, size_t width);
 // A copy of the emulator findings of the last scan, for the screens (any thread).
 void copy_emulator_detection(EmulatorDetection* out);
+// Tests: the findings the screens read until the next scan ends.
+void set_emulator_detection(const EmulatorDetection* findings);

@@ -39,6 +39,7 @@ static const Screen SCREENS[] = {
     {menu_is_open, menu_input, menu_draw},
     {search_is_open, search_input, search_draw},
     {settings_is_open, settings_input, settings_draw},
+    {emulators_is_open, emulators_input, emulators_draw},
     {browser_is_open, browser_input, browser_draw},
     {text_entry_is_open, text_entry_input, text_entry_draw},
 };
@@ -101,6 +102,7 @@ static void pointer_to_buttons(FrameState* app, InputFrame* in, double now) {
     if (text_entry_pointer(app, hit->action, hit->value, in->click, now) ||
         browser_pointer(app, hit->action, hit->value, in->click, now) ||
         search_pointer(app, hit->action, hit->value, in->click, now) ||
+        emulators_pointer(app, hit->action, hit->value, in->click, now) ||
         manage_pointer(app, hit->action, hit->value, in->click, now))
         return;
     // A list's row under the pointer is selected; a click on the selected one chooses it.

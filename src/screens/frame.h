@@ -13,6 +13,7 @@
 #include "play/launch.h"
 #include "screens/game_page.h"
 #include "screens/browser.h"
+#include "screens/emulators.h"
 #include "screens/home.h"
 #include "screens/manage.h"
 #include "screens/menu.h"
@@ -56,6 +57,7 @@ struct FrameState : Model {
     ManageState manage;         // screens/manage: the Manage menu over the game page
     MenuState menu;             // screens/menu
     SettingsScreen settings_screen;  // screens/settings_screen
+    EmulatorsScreen emulators;  // screens/emulators: the emulator setup pages over the settings
     HeldPlaces held;
     SearchState search;         // screens/search: the search and its on-screen keyboard
     BrowserState browser;       // screens/browser: the file browser

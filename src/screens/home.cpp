@@ -83,6 +83,7 @@ void home_init(FrameState* app) {
     game_page_init(&app->page);
     menu_init(&app->menu);
     settings_screen_init(app);
+    emulators_screen_init(app);
     launch_reset(&app->launch);
     h->initialised = true;
 }

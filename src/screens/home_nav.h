@@ -113,6 +113,7 @@ enum HitAction {
     HIT_MENU_TILE,      // value: the menu's item
     HIT_SETTINGS_ROW,   // value: the settings' row
     HIT_MANAGE_ROW,     // value: the Manage menu's item
+    HIT_EMULATORS_ROW,  // value: the row of the emulator screens' page
 };
 
 enum { MAX_HIT_REGIONS = 200 };

@@ -64,13 +64,8 @@ bool game_in_folder(const char* program, const char* folder) {
     return fold(folder[n - 1]) == '/' || fold(program[n]) == '/';
 }
 
-int emulators_in_use(const FrameState* app) {
-    const Settings* s = &app->settings;
-    int n = 0;
-    for (int i = 0; i < s->emulator_count; i++)
-        if (!s->emulators[i].turned_off && s->emulators[i].program[0]) n++;
-    return n;
-}
+// Those the search found count too, as on the emulator screens' list.
+int emulators_in_use(FrameState* app) { return emulators_in_use_now(app); }
 
 int settings_rows(const FrameState* app, SettingsRow* out, int max) {
     int n = 0;

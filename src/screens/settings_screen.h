@@ -69,7 +69,7 @@ int settings_first_shown(int count, int selected);
 // aside) and goes on with a slash, or the folder's path ends with one.
 bool game_in_folder(const char* program_path, const char* folder);
 // The right side of the "Emulators" row: "%d in use" or "Set up".
-int emulators_in_use(const FrameState* app);
+int emulators_in_use(FrameState* app);
 
 // Writes settings.txt (a change by hand since it was read is taken in first by the callers).
 bool settings_save(FrameState* app);
