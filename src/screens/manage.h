@@ -28,7 +28,7 @@ struct ManageState {
 
 struct ManageItem {
     int kind;  // ManageItemKind
-    char label[96];
+    char label[128];  // "Play it with " and the longest emulator choice
     char description[200];
 };
 
