@@ -384,21 +384,30 @@ static bool press_is_typing(const PressEvent* e) {
 // Presses that fall due in one frame (a slow frame, or presses close together) would merge: two
 // Downs in one frame are one Down. So a frame takes at most one press that is not typing, and the
 // rest wait, in order, for the frames after it. Typed letters due together share a frame while
-// its text has room.
+// its text has room. A press handed over after a stall (the program held up for a while) moves
+// the presses after it by as much, so that they keep their spacing: two Escapes 1.7 s apart stay
+// 1.7 s apart even when the first came late.
+enum { SCRIPT_STALL_MS = 250 };
 static void apply_script(InputState* state, InputFrame* f, double t, const PressEvent* script, int count) {
     if (!script) return;
     if (count > INPUT_SCRIPT_MAX) count = INPUT_SCRIPT_MAX;
     bool took_press = false;
     for (int i = 0; i < count; i++) {
         if (state->script_applied[i]) continue;
-        if (t < script[i].time) break;
+        double due = script[i].time + state->script_delay;
+        if (t < due) break;
         bool typing = press_is_typing(&script[i]);
         size_t typed = strlen(f->typed);
         if (took_press || (!typing && typed > 0) || (typing && typed >= INPUT_TYPED_MAX)) break;
         state->script_applied[i] = true;
         apply_press(f, &script[i]);
+        // Held up: no turn came between the press falling due and now (waiting behind other
+        // presses for a turn of its own is not a stall).
+        double since = due > state->script_last_t ? due : state->script_last_t;
+        if (t - since > SCRIPT_STALL_MS / 1000.0) state->script_delay += t - since;
         if (!typing) took_press = true;
     }
+    state->script_last_t = t;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -535,6 +544,8 @@ void input_init(InputState* state, const PadSource* source) {
     state->ps_was_connected = false;
     state->notice_at = -99;
     memset(state->script_applied, 0, sizeof state->script_applied);
+    state->script_delay = 0;
+    state->script_last_t = 0;
 }
 
 PadSource pad_source_platform() {

@@ -155,6 +155,8 @@ struct InputState {
     double notice_at;
 
     bool script_applied[INPUT_SCRIPT_MAX];
+    double script_delay;   // seconds the script's later presses were moved by stalls so far
+    double script_last_t;  // the previous turn's time
 };
 
 // Sets the state up for the first turn; source null means the platform's pads.

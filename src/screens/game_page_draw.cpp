@@ -69,12 +69,12 @@ static void draw_title(FrameState* app, const Game* g, const GameDetails* d, dou
     bool has_logo = app->pictures && logo_file[0] && full_picture(app->pictures, logo_file, true, now, &logo) &&
                     logo.state == FULL_PLACED && logo.region.width > 0 && logo.region.height > 0;
     if (has_logo) {
-        // Fitted into 620 x 140 and centred in that band.
+        // Fitted into 620 x 104 and centred in that band: the store line under it starts at 204.
         float lw = (float)logo.region.width, lh = (float)logo.region.height;
-        float k = 620.0f / lw < 140.0f / lh ? 620.0f / lw : 140.0f / lh;
+        float k = 620.0f / lw < 104.0f / lh ? 620.0f / lw : 104.0f / lh;
         float base = effective_opacity(r);
         set_opacity(r, base * clamp_unit((now - logo.placed_at) / 0.3));
-        draw_region(r, &logo.region, 96 + (620 - lw * k) / 2, 92 + (140 - lh * k) / 2, lw * k, lh * k);
+        draw_region(r, &logo.region, 96 + (620 - lw * k) / 2, 92 + (104 - lh * k) / 2, lw * k, lh * k);
         set_opacity(r, base);
     } else {
         Font* xbold = screen_font(app, FONT_EXTRABOLD);

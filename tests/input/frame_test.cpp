@@ -320,21 +320,31 @@ TEST(PressScript, PointerWheelAndTyping) {
 
 TEST(PressScript, PressesDueTogetherTakeOneTurnEachInOrder) {
     Rig rig;
-    rig.script = {{1.0, 'D', 0, 0}, {1.2, 'D', 0, 0}, {1.5, 'b', 0, 0}, {1.6, 'c', 0, 0}, {1.7, 'A', 0, 0},
-                  {9.0, 'U', 0, 0}};
-    InputFrame f = rig.turn(2.0);  // a slow turn: five entries fell due since the last one
+    rig.script = {{1.0, 'D', 0, 0}, {1.05, 'D', 0, 0}, {1.1, 'b', 0, 0}, {1.12, 'c', 0, 0}, {1.15, 'A', 0, 0}};
+    InputFrame f = rig.turn(1.2);  // an ordinary slow turn: five entries fell due since the last one
     EXPECT_EQ(flags(f), "down") << "two Downs in one turn would be one";
-    f = rig.turn(2.1);
+    f = rig.turn(1.3);
     EXPECT_EQ(flags(f), "down");
-    f = rig.turn(2.2);
+    f = rig.turn(1.4);
     EXPECT_EQ(flags(f), "") << "letters due together share a turn";
     EXPECT_STREQ(f.typed, "bc");
     EXPECT_EQ(f.device, 'k');
-    f = rig.turn(2.3);
+    f = rig.turn(1.5);
     EXPECT_EQ(flags(f), "confirm") << "a button after typing waits for its own turn";
     EXPECT_STREQ(f.typed, "");
-    EXPECT_EQ(flags(rig.turn(8.9)), "");
-    EXPECT_EQ(flags(rig.turn(9.0)), "up");
+}
+
+TEST(PressScript, AfterAStallThePressesKeepTheirSpacing) {
+    Rig rig;
+    rig.script = {{2.0, 'E', 0, 0}, {3.7, 'E', 0, 0}, {3.8, 'D', 0, 0}};
+    EXPECT_EQ(flags(rig.turn(1.3)), "");
+    InputFrame f = rig.turn(3.7);  // the program was held up for 2.4 s
+    EXPECT_EQ(f.escape, 1);
+    EXPECT_EQ(rig.turn(3.75).escape, 0) << "the second Escape is 1.7 s after the first, not the next turn";
+    EXPECT_EQ(rig.turn(5.3).escape, 0);
+    EXPECT_EQ(rig.turn(5.41).escape, 1);
+    EXPECT_EQ(flags(rig.turn(5.45)), "");
+    EXPECT_EQ(flags(rig.turn(5.5)), "down");
 }
 
 TEST(PressScript, TypingBeyondElevenCharactersGoesOnNextTurn) {
