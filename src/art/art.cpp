@@ -394,7 +394,7 @@ static void game_folder(const ArtItem* it, char* out, size_t width) {
     snprintf(out, width, "%s/%s/%s", g_art.cache_dir, source_folder(it->source), safe);
 }
 
-static void first_line(const char* path, char* out, size_t width) {
+void art_first_line(const char* path, char* out, size_t width) {
     out[0] = 0;
     FileText t = read_whole_file(path);
     if (!t.data) return;
@@ -486,7 +486,7 @@ static void look_up(int n) {
     if (source != ART_STEAM) {
         char looked[260];
         snprintf(path, sizeof path, "%s/looked.txt", folder);
-        first_line(path, looked, sizeof looked);
+        art_first_line(path, looked, sizeof looked);
         changed = looked[0] && strcmp(looked, lookup) != 0;
     }
     if (again || changed) delete_files_in(folder);
@@ -517,7 +517,7 @@ static void look_up(int n) {
     if (found_appid[0]) {
         char old[40];
         snprintf(path, sizeof path, "%s/store.txt", folder);
-        first_line(path, old, sizeof old);
+        art_first_line(path, old, sizeof old);
         if (old[0] && strcmp(old, found_appid) != 0) {
             static const char* const theirs[] = {"library_hero.jpg", "library_600x900.jpg", "logo.png", "logo.jpg",
                                                  "shot0.jpg", "shot1.jpg", "shot2.jpg", "shot3.jpg"};

@@ -153,6 +153,9 @@ enum { COLLECTION_PAUSE_MS = 300000 };
 bool art_collection_fetch(const char* url, const char* dest, uint32_t* status, bool* deferred);
 bool art_collection_paused();
 
+// The first line of a small marker file (without its line end), "" when it can't be read.
+void art_first_line(const char* path, char* out, size_t width);
+
 // ---- test hooks ---------------------------------------------------------------------------------
 
 // The fetch every request goes through (http_fetch unless replaced); tests answer from tables.

@@ -451,17 +451,6 @@ static void write_marker(const char* folder, const char* name, const char* text)
     write_file_whole(path, text, strlen(text));
 }
 
-static void first_line_of(const char* path, char* out, size_t width) {
-    out[0] = 0;
-    FileText t = read_whole_file(path);
-    if (!t.data) return;
-    size_t n = strcspn(t.data, "\r\n");
-    if (n >= width) n = width - 1;
-    memcpy(out, t.data, n);
-    out[n] = 0;
-    free_file_text(&t);
-}
-
 static void add_candidate(char list[][BOXART_MATCH_BYTES], int* count, const char* name) {
     if (*count >= BOXART_MAX_CANDIDATES || !name[0]) return;
     for (int i = 0; i < *count; i++)
@@ -537,7 +526,7 @@ bool rom_art_lookup(const char* libretro_name, const char* game_name, const char
     join(box, sizeof box, folder, "box.png");
     if (nonempty(cover)) {
         join(path, sizeof path, folder, "name.txt");
-        first_line_of(path, matched, BOXART_MATCH_BYTES);
+        art_first_line(path, matched, BOXART_MATCH_BYTES);
         if (matched[0]) {
             copy_text(details->cover_file, ART_PATH_BYTES, cover);
             if (nonempty(backdrop)) copy_text(details->backdrop_file, ART_PATH_BYTES, backdrop);
