@@ -649,17 +649,6 @@ static float screen_opacity(const EmulatorsScreen* es, double now) {
     return (float)(1.0 - t);
 }
 
-static void draw_switch(Renderer* r, float x, float y, bool on) {
-    if (on) {
-        fill_round_rect(r, x, y, 76, 40, 20, COLOUR_ACCENT);
-        fill_round_rect(r, x + 40, y + 4, 32, 32, 16, COLOUR_BACKGROUND);
-    } else {
-        fill_round_rect(r, x, y, 76, 40, 20, 0x16ffffffu);
-        stroke_round_rect(r, x, y, 76, 40, 20, 1.5f, 0x3cffffffu);
-        fill_round_rect(r, x + 4, y + 4, 32, 32, 16, COLOUR_STRONG);
-    }
-}
-
 bool emulators_draw(FrameState* app, const FrameClock* clock) {
     EmulatorsScreen* es = &app->emulators;
     double now = clock->now;
@@ -667,13 +656,7 @@ bool emulators_draw(FrameState* app, const FrameClock* clock) {
     float a = screen_opacity(es, now);
     if (a <= 0.0f) return true;
     Renderer* r = app->renderer;
-    if (es->open) app->home.hits.count = 0;  // the settings below can't be pointed at
-    set_screen_opacity(r, a);
-    fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, COLOUR_BACKGROUND);
-    Transform saved = get_transform(r);
-    float lift = 24 * (1 - a);
-    if (lift > 0.01f) push_zoom(r, 1.0f, 960, 540, 0, lift);
-    home_draw_logo(app, 96, 46, 44);
+    Transform saved = settings_page_begin(app, a, es->open);
 
     Font* extra = screen_font(app, FONT_EXTRABOLD);
     Font* semi = screen_font(app, FONT_SEMIBOLD);
@@ -696,16 +679,7 @@ bool emulators_draw(FrameState* app, const FrameClock* clock) {
         snprintf(counter, sizeof counter, "%d of %d", *sel + 1, n);
         draw_text_right(regular, 20, 1824, 140, COLOUR_MUTED, counter);
     }
-    if (n > 0) {
-        float target = ROWS_TOP + ROW_STEP_Y * (float)(*sel - first);
-        if (!es->box_valid || fabsf(target - es->box_y) > 234) {
-            es->box_y = target;
-            es->box_valid = true;
-        }
-        es->box_y += (target - es->box_y) * ease_factor(22, clock->dt);
-        fill_round_rect(r, 76, es->box_y, 1120, 70, 18, 0x1affffffu);
-        stroke_round_rect(r, 72, es->box_y - 4, 1128, 78, 22, 3, COLOUR_ACCENT);
-    }
+    if (n > 0) settings_draw_box(r, &es->box_y, &es->box_valid, ROWS_TOP + ROW_STEP_Y * (float)(*sel - first), clock->dt);
     static char help[1400], shown_help[1400];  // main thread only
     shown_help[0] = 0;
     bool marked_row = false;
@@ -718,7 +692,7 @@ bool emulators_draw(FrameState* app, const FrameClock* clock) {
         fit_text(selected ? semi : regular, 26, text, 720, fitted, sizeof fitted);
         draw_text(selected ? semi : regular, 26, 96, y + 19, selected ? COLOUR_STRONG : COLOUR_SOFT, fitted);
         if (mark >= 0) {
-            draw_switch(r, 1100, y + 15, mark != 0);
+            settings_draw_switch(r, 1100, y + 15, mark != 0);
         } else {
             fit_text(semi, 22, right, 1176 - 96 - 740, fitted, sizeof fitted);
             draw_text_right(semi, 22, 1176, y + 22, selected ? COLOUR_ACCENT : COLOUR_MUTED, fitted);

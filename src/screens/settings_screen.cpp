@@ -422,19 +422,46 @@ static float settings_opacity(const SettingsScreen* ss, double now) {
     return (float)(1.0 - t);
 }
 
+Transform settings_page_begin(FrameState* app, float opacity, bool open) {
+    Renderer* r = app->renderer;
+    if (open) app->home.hits.count = 0;
+    set_screen_opacity(r, opacity);
+    fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, COLOUR_BACKGROUND);
+    Transform saved = get_transform(r);
+    float lift = 24 * (1 - opacity);
+    if (lift > 0.01f) push_zoom(r, 1.0f, 960, 540, 0, lift);
+    home_draw_logo(app, 96, 46, 44);
+    return saved;
+}
+
+void settings_draw_box(Renderer* r, float* box_y, bool* box_valid, float target, double dt) {
+    if (!*box_valid || fabsf(target - *box_y) > 234) {
+        *box_y = target;
+        *box_valid = true;
+    }
+    *box_y += (target - *box_y) * ease_factor(22, dt);
+    fill_round_rect(r, 76, *box_y, 1120, 70, 18, 0x1affffffu);
+    stroke_round_rect(r, 72, *box_y - 4, 1128, 78, 22, 3, COLOUR_ACCENT);
+}
+
+void settings_draw_switch(Renderer* r, float x, float y, bool on) {
+    if (on) {
+        fill_round_rect(r, x, y, 76, 40, 20, COLOUR_ACCENT);
+        fill_round_rect(r, x + 40, y + 4, 32, 32, 16, COLOUR_BACKGROUND);
+    } else {
+        fill_round_rect(r, x, y, 76, 40, 20, 0x16ffffffu);
+        stroke_round_rect(r, x, y, 76, 40, 20, 1.5f, 0x3cffffffu);
+        fill_round_rect(r, x + 4, y + 4, 32, 32, 16, COLOUR_STRONG);
+    }
+}
+
 bool settings_draw(FrameState* app, const FrameClock* clock) {
     SettingsScreen* ss = &app->settings_screen;
     double now = clock->now;
     float a = settings_opacity(ss, now);
     if (a <= 0.0f) return true;
     Renderer* r = app->renderer;
-    if (ss->open) app->home.hits.count = 0;
-    set_screen_opacity(r, a);
-    fill_rect(r, 0, 0, CANVAS_W, CANVAS_H, COLOUR_BACKGROUND);
-    Transform saved = get_transform(r);
-    float lift = 24 * (1 - a);
-    if (lift > 0.01f) push_zoom(r, 1.0f, 960, 540, 0, lift);
-    home_draw_logo(app, 96, 46, 44);
+    Transform saved = settings_page_begin(app, a, ss->open);
 
     Font* extra = screen_font(app, FONT_EXTRABOLD);
     Font* semi = screen_font(app, FONT_SEMIBOLD);
@@ -458,14 +485,7 @@ bool settings_draw(FrameState* app, const FrameClock* clock) {
         snprintf(counter, sizeof counter, "%d of %d", ss->row + 1, n);
         draw_text_right(regular, 20, 1176, 150, COLOUR_MUTED, counter);
     }
-    float target = ROWS_TOP + ROW_STEP_Y * (float)(ss->row - first);
-    if (!ss->box_valid || fabsf(target - ss->box_y) > 234) {
-        ss->box_y = target;
-        ss->box_valid = true;
-    }
-    ss->box_y += (target - ss->box_y) * ease_factor(22, clock->dt);
-    fill_round_rect(r, 76, ss->box_y, 1120, 70, 18, 0x1affffffu);
-    stroke_round_rect(r, 72, ss->box_y - 4, 1128, 78, 22, 3, COLOUR_ACCENT);
+    settings_draw_box(r, &ss->box_y, &ss->box_valid, ROWS_TOP + ROW_STEP_Y * (float)(ss->row - first), clock->dt);
 
     for (int i = first; i < n && i < first + SETTINGS_ROWS_SHOWN; i++) {
         float y = ROWS_TOP + ROW_STEP_Y * (float)(i - first);
@@ -476,15 +496,7 @@ bool settings_draw(FrameState* app, const FrameClock* clock) {
         fit_text(selected ? semi : regular, 26, text, 720, fitted, sizeof fitted);
         draw_text(selected ? semi : regular, 26, 96, y + 19, selected ? COLOUR_STRONG : COLOUR_SOFT, fitted);
         if (on >= 0) {
-            float sx = 1100, sy = y + 15;
-            if (on) {
-                fill_round_rect(r, sx, sy, 76, 40, 20, COLOUR_ACCENT);
-                fill_round_rect(r, sx + 40, sy + 4, 32, 32, 16, COLOUR_BACKGROUND);
-            } else {
-                fill_round_rect(r, sx, sy, 76, 40, 20, 0x16ffffffu);
-                stroke_round_rect(r, sx, sy, 76, 40, 20, 1.5f, 0x3cffffffu);
-                fill_round_rect(r, sx + 4, sy + 4, 32, 32, 16, COLOUR_STRONG);
-            }
+            settings_draw_switch(r, 1100, y + 15, on != 0);
         } else {
             draw_text_right(semi, 22, 1176, y + 22, selected ? COLOUR_ACCENT : COLOUR_MUTED, right);
         }

@@ -7,6 +7,8 @@
 
 struct FrameClock;
 struct FrameState;
+struct Renderer;
+struct Transform;
 struct InputFrame;
 
 enum SettingsRowKind {
@@ -65,6 +67,15 @@ void settings_action(FrameState* app, SettingsRow row, double now);
 bool remove_press(int key, int* armed, double* armed_at, double now);
 // The first of the 10 rows shown with `count` rows and `selected` selected.
 int settings_first_shown(int count, int selected);
+
+// The drawing the settings and the emulator pages share. The page under way: nothing under it can
+// be pointed at while it is open, the background, the rise while it fades, the logo; returns the
+// transform to put back at its end.
+struct Transform settings_page_begin(FrameState* app, float opacity, bool open);
+// The selection box gliding to `target` (jumping when it is far).
+void settings_draw_box(Renderer* r, float* box_y, bool* box_valid, float target, double dt);
+// An on-or-off switch, 76 x 40 from (x, y).
+void settings_draw_switch(Renderer* r, float x, float y, bool on);
 // A game lies in a folder: its program's path starts with the folder's (ASCII case and slashes
 // aside) and goes on with a slash, or the folder's path ends with one.
 bool game_in_folder(const char* program_path, const char* folder);
