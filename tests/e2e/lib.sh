@@ -170,6 +170,26 @@ expect_no_line() {
   if grep -Eq -- "$2" "$1"; then fail "${3:-a line matches /$2/ in $1}"; fi
 }
 
+
+# reg_value KEY NAME: the line "NAME  TYPE  DATA" of the value in this script's prefix, or nothing
+# when reg says the key or the value isn't there. Any other outcome (reg itself failing to start or
+# answer, as happens on a loaded machine) is asked again, up to five times a second apart; what
+# reg said each time is kept in reg.log beside the screenshots.
+reg_value() {
+  local out err try
+  for try in 1 2 3 4 5; do
+    err=$E2E_TMP/reg.err
+    out=$(wine reg query "$1" /v "$2" 2>"$err" </dev/null | tr -d '\r') || true
+    { echo "== try $try: reg query $1 /v $2"; echo "$out"; cat "$err"; } >>"$E2E_OUT/reg.log" 2>/dev/null
+    if grep -Eq "^\s+$2\s" <<<"$out"; then
+      grep -E "^\s+$2\s" <<<"$out"
+      return 0
+    fi
+    grep -q 'Unable to find the specified registry' "$err" && return 0
+    sleep 1
+  done
+  return 0
+}
 e2e_finish() {
   if ((E2E_FAILED)); then
     echo "--- launcher.log files:" >&2

@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 export SOFA_OFFLINE=1  # no update check: nothing leaves the machine
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
-run_value() { wine reg query "$run_key" /v Sofabay 2>/dev/null </dev/null | tr -d '\r' | grep -E '^\s+Sofabay\s' || true; }
+run_value() { reg_value "$run_key" Sofabay; }
 
 use_fixture_steam
 

@@ -14,7 +14,7 @@ act() {
   wine "$helper" "$log" "$@" </dev/null >/dev/null 2>&1
 }
 
-run_value() { wine reg query "$run_key" /v Sofabay 2>/dev/null </dev/null | tr -d '\r' | grep -E '^\s+Sofabay\s' || true; }
+run_value() { reg_value "$run_key" Sofabay; }
 
 act autostart off || fail "turning it off when it is not there failed"
 expect_line "$log" '^start with Windows off: 0$'
