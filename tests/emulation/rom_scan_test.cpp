@@ -333,7 +333,7 @@ namespace {
 
 TEST(RomScan, AFolderTooBigToWalkWholeIsSaidInTheSummary) {
     std::string root = scratch_folder("user-folders-too-big");
-    for (int i = 0; i <= WALK_FOLDERS_MAX; i++) make_folders((root + "/Huge/f" + std::to_string(i)).c_str());
+    ASSERT_TRUE(make_many_folders(root + "/Huge", WALK_FOLDERS_MAX + 1));
     std::unique_ptr<Settings> settings(new Settings());
     add_folder(settings.get(), (root + "/Huge").c_str());
     std::vector<Game> games(4);

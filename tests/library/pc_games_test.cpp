@@ -256,7 +256,7 @@ TEST(PcGames, WalkLimits) {
 // A user folder with more than 6,000 folders once stopped the walk of every user folder after it.
 TEST(PcGames, AFolderTooBigStopsOnlyItsOwnWalk) {
     Tree t("pc-games-too-big");
-    for (int i = 0; i <= PC_WALK_FOLDERS_MAX; i++) make_folders((t.root + "/Huge/f" + std::to_string(i)).c_str());
+    ASSERT_TRUE(make_many_folders(t.root + "/Huge", PC_WALK_FOLDERS_MAX + 1));
     t.lay({{"Next/Quest/Quest.exe", 10}});
     add_folder(t.settings.get(), (t.root + "/Huge").c_str());
     add_folder(t.settings.get(), (t.root + "/Next").c_str());

@@ -29,6 +29,17 @@ static void remove_tree(const std::string& path) {
     remove_folder(path.c_str());
 }
 
+bool make_many_folders(const std::string& folder, int count) {
+    make_folders(folder.c_str());
+    for (int group = 0; group * 100 < count; group++) {
+        std::string sub = folder + "/g" + std::to_string(group);
+        if (!create_folder(sub.c_str())) return false;
+        for (int i = 0; i < 100 && group * 100 + i < count; i++)
+            if (!create_folder((sub + "/f" + std::to_string(i)).c_str())) return false;
+    }
+    return true;
+}
+
 std::string scratch_folder(const char* name) {
     static std::atomic<int> serial{0};
     char base[300];

@@ -14,6 +14,11 @@ bool write_test_file(const std::string& path, const std::string& bytes);
 // The whole file as bytes, "" when it can't be read.
 std::string read_test_file(const std::string& path);
 
+// Makes at least `count` empty folders under `folder` (and the folder), a hundred to a sub-folder:
+// Wine looks through a whole folder for a name in another letter case before it makes one, so
+// thousands in one folder take minutes there.
+bool make_many_folders(const std::string& folder, int count);
+
 // Copies a folder tree (files and folders, no links).
 bool copy_tree(const std::string& from, const std::string& to);
 
