@@ -17,6 +17,7 @@
 #include "screens/browser.h"
 #include "screens/shelves.h"
 #include "support/test_support.h"
+#include "screen_rig.h"
 
 static std::string names(const FileBrowser* b, int from = 0, int count = 1 << 30) {
     std::string out;
@@ -217,18 +218,8 @@ struct BrowserScreen : BrowserTree {
     }
     void pad(const char* keys) {
         for (const char* k = keys; *k; k++) {
-            InputFrame in = {};
-            switch (*k) {
-                case 'U': in.up = 1; break;
-                case 'D': in.down = 1; break;
-                case 'A': in.confirm = 1; break;
-                case 'B': in.back = 1; break;
-                case 'X': in.button_x = 1; break;
-                case ']': in.page_right = 1; break;
-                case '[': in.page_left = 1; break;
-            }
-            in.device = 'x';
-            frame(in);
+            char one[2] = {*k, 0};
+            frame(pad_input(one));
         }
     }
     void open_at(int mode, const std::string& folder) {

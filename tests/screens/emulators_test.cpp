@@ -22,61 +22,24 @@
 #include "screens/settings_screen.h"
 #include "screens/shelves.h"
 #include "support/test_support.h"
+#include "screen_rig.h"
 
 namespace {
 
-struct EmulatorsFixture : ::testing::Test {
-    AppState* app = nullptr;
-    Font* font = nullptr;
-    double now = 1.0;
+struct EmulatorsFixture : ScreenFixture {
     std::string dir;
 
     void SetUp() override {
-        app = new AppState();
-        app->renderer = renderer_create_headless();
-        font = font_load(app->renderer, SOFA_TEST_FONT);
-        ASSERT_NE(font, nullptr) << "no test font at " SOFA_TEST_FONT;
-        for (int i = 0; i < FONT_FACES; i++) app->fonts[i] = font;
-        set_display_scale(1.0f);
-        dir = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        wall = 1800000000.0;
+        start(true);
+        dir = test_folder();
         snprintf(app->paths.data_dir, sizeof app->paths.data_dir, "%s", dir.c_str());
-        app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));
         app->settings.sounds = false;
         app->settings.folder_count = 1;  // the settings' row asks for no first search
         snprintf(app->settings.folders[0], sizeof app->settings.folders[0], "%s/games", dir.c_str());
         app->scan.scanning = true;
         found(nullptr, "");  // nothing left from another test's scan
-        shelves_init(&app->shelves);
         build_shelves(app, "", "", true);
-    }
-    void TearDown() override {
-        if (!app) return;
-        font_free(font);
-        renderer_destroy(app->renderer);
-        shelves_free(&app->shelves);
-        free(app->library.games);
-        delete app;
-    }
-    void frame(InputFrame in, double step = 0.1) {
-        now += step;
-        begin_frame(app->renderer, 1920, 1080, 0xff000000u);
-        update_frame(app, now, step, &in, 1800000000.0, "9:41 PM");
-        end_frame(app->renderer);
-    }
-    void press(const char* keys, double step = 0.1) {
-        for (const char* k = keys; *k; k++) {
-            InputFrame in = {};
-            switch (*k) {
-                case 'U': in.up = 1; break;
-                case 'D': in.down = 1; break;
-                case 'L': in.left = 1; break;
-                case 'R': in.right = 1; break;
-                case 'A': in.confirm = 1; break;
-                case 'B': in.back = 1; break;
-            }
-            in.device = 'x';
-            frame(in, step);
-        }
     }
     // The settings, then their "Emulators" row.
     void open_screens() {
@@ -143,7 +106,7 @@ struct EmulatorsFixture : ::testing::Test {
             if (rows[i].kind == kind && (value < 0 || rows[i].value == value)) want = i;
         ASSERT_GE(want, 0) << "no row of kind " << kind;
         EmulatorsScreen* es = &app->emulators;
-        for (int i = 0; i < n + 2 && es->row[es->page] != want; i++) press(es->row[es->page] < want ? "D" : "U");
+        for (int i = 0; i < n + 2 && es->row[es->page] != want; i++) pad(es->row[es->page] < want ? "D" : "U");
         ASSERT_EQ(es->row[es->page], want);
     }
     // The text entry answered from the keyboard: the old text erased, the new typed, Enter.
@@ -193,7 +156,7 @@ TEST_F(EmulatorsFixture, PagesOpenAndGoBackEachToItsOwn) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.page);
         if (s.kind >= 0) go_to(s.kind);
-        press(s.keys);
+        pad(s.keys);
         EXPECT_EQ(page(), s.page);
         if (s.focus_kind >= 0) {
             EmulatorsRow rows[EMU_PAGE_ROWS_MAX];
@@ -201,7 +164,7 @@ TEST_F(EmulatorsFixture, PagesOpenAndGoBackEachToItsOwn) {
             EXPECT_EQ(rows[app->emulators.row[page()]].kind, s.focus_kind);
         }
     }
-    press("B");
+    pad("B");
     EXPECT_FALSE(app->emulators.open);
     EXPECT_TRUE(app->settings_screen.open);  // the settings are under them
 }
@@ -216,7 +179,7 @@ TEST_F(EmulatorsFixture, AnEmulatorsPageShowsItsRowsAndTheListLineCounts) {
     emulators_page_titles(app, title, sizeof title, line, sizeof line);
     EXPECT_STREQ(line, "1 in use. Games for emulators are found in your folders of games.");
     go_to(EMU_ROW_EMULATOR);
-    press("A");
+    pad("A");
     emulators_page_titles(app, title, sizeof title, line, sizeof line);
     EXPECT_STREQ(title, "PCSX2");
     EXPECT_STREQ(line, "Its program chosen by you");
@@ -225,24 +188,24 @@ TEST_F(EmulatorsFixture, AnEmulatorsPageShowsItsRowsAndTheListLineCounts) {
 
     // Every system turned off: it plays nothing, and "as they came" is offered.
     go_to(EMU_ROW_PLAYS);
-    press("A");
+    pad("A");
     go_to(EMU_ROW_SYSTEM, system_index_of_id("ps2"));
-    press("A");
-    press("B");
+    pad("A");
+    pad("B");
     EXPECT_EQ(row_text(EMU_ROW_PLAYS), "Plays: No systems yet");
     EXPECT_EQ(row_text(EMU_ROW_RESET), "Launch options and systems as they came");
     EXPECT_NE(settings_file().find("PCSX2"), std::string::npos);
     go_to(EMU_ROW_RESET);
-    press("A");
+    pad("A");
     EXPECT_EQ(notice(), "Its launch options and systems as they came.");
     EXPECT_EQ(row_text(EMU_ROW_PLAYS), "Plays: PS2");
     EXPECT_EQ(row_text(EMU_ROW_RESET), "(none)");
 
     // Off: the notice, the switch, "Off" on the list and nothing in use.
     go_to(EMU_ROW_USE_IT);
-    press("A");
+    pad("A");
     EXPECT_EQ(notice(), "Turned off: its games go to another emulator, or wait for one.");
-    press("B");
+    pad("B");
     std::string right;
     row_text(EMU_ROW_EMULATOR, &right);
     EXPECT_EQ(right, "Off");
@@ -251,9 +214,9 @@ TEST_F(EmulatorsFixture, AnEmulatorsPageShowsItsRowsAndTheListLineCounts) {
 
     // The chosen program forgotten: the one the search found is used.
     go_to(EMU_ROW_EMULATOR);
-    press("A");
+    pad("A");
     go_to(EMU_ROW_USE_FOUND);
-    press("A");
+    pad("A");
     EXPECT_EQ(notice(), "The one it found on its own.");
     emulators_page_titles(app, title, sizeof title, line, sizeof line);
     EXPECT_STREQ(line, "Found on its own");
@@ -264,10 +227,10 @@ TEST_F(EmulatorsFixture, AnEmulatorsPageShowsItsRowsAndTheListLineCounts) {
 TEST_F(EmulatorsFixture, AddingFromAProgramSaysSoAndOpensItsPage) {
     open_screens();
     go_to(EMU_ROW_ADD);
-    press("A");
+    pad("A");
     ASSERT_TRUE(app->browser.open);
     EXPECT_EQ(app->browser.list.mode, BROWSE_EMULATOR);
-    press("B");  // closed at This PC: the answers below come as the browser's would
+    pad("B");  // closed at This PC: the answers below come as the browser's would
     EXPECT_FALSE(app->browser.open);
     EXPECT_TRUE(app->emulators.open);
 
@@ -297,7 +260,7 @@ TEST_F(EmulatorsFixture, AddingFromAProgramSaysSoAndOpensItsPage) {
         EXPECT_EQ(app->scan.scan_again, c.changed);  // a change is followed by a scan
     }
     // The new one's systems page: back goes to its page on "Plays".
-    press("B");
+    pad("B");
     EXPECT_EQ(page(), EMU_PAGE_EMULATOR);
     EmulatorsRow rows[EMU_PAGE_ROWS_MAX];
     emulators_page_rows(app, rows, EMU_PAGE_ROWS_MAX);
@@ -305,7 +268,7 @@ TEST_F(EmulatorsFixture, AddingFromAProgramSaysSoAndOpensItsPage) {
     std::string saved = settings_file();
     EXPECT_NE(saved.find("pcsx2-qt.exe"), std::string::npos);
     EXPECT_NE(saved.find("MyEmu 2"), std::string::npos);
-    press("B");
+    pad("B");
     // Added ones first, in their order, then the built-in ones with a program.
     EXPECT_EQ(labels(), "Add an emulator = Choose its program|Look for emulators again = Now|Emulator: MyEmu = No "
                         "systems yet|Emulator: MyEmu 2 = No systems yet|Emulator: PCSX2 = PS2|Which emulator plays "
@@ -317,7 +280,7 @@ TEST_F(EmulatorsFixture, RenamingThroughTheTextEntryRefusesColonsAndTakenNames) 
     open_screens();
     app->emulators.program_for[0] = 0;
     emulators_program_chosen(app, program("x/MyEmu.exe").c_str(), now);
-    press("B");
+    pad("B");
     go_to(EMU_ROW_NAME);
     struct Case {
         const char* typed;
@@ -333,7 +296,7 @@ TEST_F(EmulatorsFixture, RenamingThroughTheTextEntryRefusesColonsAndTakenNames) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         app->home.notice_text[0] = 0;
-        press("A");
+        pad("A");
         ASSERT_TRUE(app->text_entry.open);
         EXPECT_STREQ(app->text_entry.keyboard.text, app->emulators.emulator);
         type_and_save(c.typed);
@@ -346,12 +309,12 @@ TEST_F(EmulatorsFixture, RenamingThroughTheTextEntryRefusesColonsAndTakenNames) 
 
     // Launch options through the same entry; empty brings them back as they came.
     go_to(EMU_ROW_OPTIONS);
-    press("A");
+    pad("A");
     EXPECT_STREQ(app->text_entry.keyboard.text, "\"{ImagePath}\"");
     type_and_save("-f \"{imagepath}\"");
     EXPECT_EQ(notice(), "Launch options changed. Its games start with them now.");
     EXPECT_EQ(row_text(EMU_ROW_OPTIONS), "Launch options: -f \"{imagepath}\"");
-    press("A");
+    pad("A");
     type_and_save("");
     EXPECT_EQ(notice(), "Its launch options as they came.");
 }
@@ -360,20 +323,20 @@ TEST_F(EmulatorsFixture, RemoveTakesASecondPressAndGoesBackToTheList) {
     open_screens();
     app->emulators.program_for[0] = 0;
     emulators_program_chosen(app, program("x/MyEmu.exe").c_str(), now);
-    press("B");
+    pad("B");
     go_to(EMU_ROW_REMOVE);
     std::string right;
-    press("A");
+    pad("A");
     row_text(EMU_ROW_REMOVE, &right);
     EXPECT_EQ(right, "Press again to remove");
-    press("A", 0.1);  // one press read twice
+    pad("A", 0.1);  // one press read twice
     EXPECT_EQ(page(), EMU_PAGE_EMULATOR);
-    press("U");
-    press("D");  // moved away and back: armed afresh by the next press
-    press("A");
-    press("A", 3.5);  // too late: armed again
+    pad("U");
+    pad("D");  // moved away and back: armed afresh by the next press
+    pad("A");
+    pad("A", 3.5);  // too late: armed again
     EXPECT_EQ(page(), EMU_PAGE_EMULATOR);
-    press("A", 1.0);
+    pad("A", 1.0);
     EXPECT_EQ(page(), EMU_PAGE_LIST);
     EXPECT_EQ(notice(), "Removed. Its program stays on the PC.");
     EXPECT_EQ(settings_file().find("MyEmu"), std::string::npos);
@@ -387,7 +350,7 @@ TEST_F(EmulatorsFixture, EachSystemsChoiceCyclesBothWaysAndSaysWhenItIsNotHere) 
     program("ra/cores/gpsp_libretro.dll");
     open_screens();
     go_to(EMU_ROW_EACH_SYSTEM);
-    press("A");
+    pad("A");
     ASSERT_EQ(page(), EMU_PAGE_CHOICES);
     int gba = -1;
     for (int i = 0; i < app->emulators.system_count; i++)
@@ -410,7 +373,7 @@ TEST_F(EmulatorsFixture, EachSystemsChoiceCyclesBothWaysAndSaysWhenItIsNotHere) 
         {"L", "RetroArch (mgba)"},
     };
     for (const Step& s : steps) {
-        press(s.key);
+        pad(s.key);
         EXPECT_EQ(value(), s.value) << s.key;
     }
     EXPECT_NE(settings_file().find("RetroArch:mgba"), std::string::npos);

@@ -18,6 +18,7 @@
 #include "screens/shelves.h"
 #include "state/marks.h"
 #include "support/test_support.h"
+#include "screen_rig.h"
 
 // ---- the texts ------------------------------------------------------------------------------------
 
@@ -130,28 +131,16 @@ static void answer_details(const Game*, GameDetails* out) { *out = g_answer; }
 static int g_manage_calls;
 static void count_manage(FrameState*, double) { g_manage_calls++; }
 
-struct PageFixture : ::testing::Test {
-    AppState* app = nullptr;
-    Font* font = nullptr;
-    double now = 1.0;
-
+struct PageFixture : ScreenFixture {
     void SetUp() override {
-        app = new AppState();
-        app->renderer = renderer_create_headless();
-        font = font_load(app->renderer, SOFA_TEST_FONT);
-        ASSERT_NE(font, nullptr) << "no test font at " SOFA_TEST_FONT;
-        for (int i = 0; i < FONT_FACES; i++) app->fonts[i] = font;
-        set_display_scale(1.0f);
-        app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));
+        start(true);
         for (int i = 0; i < 6; i++) {
             Game* g = &app->library.games[i];
             *g = make_game("Steam", std::to_string(1000 + i).c_str(), ("Game " + std::to_string(i)).c_str());
             snprintf(g->launch_url, sizeof g->launch_url, "steam://rungameid/%d", 1000 + i);
         }
         app->library.count = 6;
-        std::string marks = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        load_marks(&app->marks, marks.c_str());
-        shelves_init(&app->shelves);
+        load_marks(&app->marks, test_folder().c_str());
         build_shelves(app, "", "", true);
         g_answer = {};
         g_answer.state = ART_FOUND;
@@ -166,36 +155,7 @@ struct PageFixture : ::testing::Test {
     void TearDown() override {
         game_page_set_details_source_for_tests(nullptr);
         game_page_manage_open = manage_open;
-        if (!app) return;
-        font_free(font);
-        renderer_destroy(app->renderer);
-        shelves_free(&app->shelves);
-        free(app->library.games);
-        delete app;
-    }
-    void frame(InputFrame in, double step = 0.1) {
-        now += step;
-        begin_frame(app->renderer, 1920, 1080, 0xff000000u);
-        update_frame(app, now, step, &in, 1700000000.0, "9:41 PM");
-        end_frame(app->renderer);
-    }
-    void press(const char* keys, double step = 0.1) {
-        InputFrame in = {};
-        for (const char* k = keys; *k; k++) {
-            switch (*k) {
-                case 'U': in.up = 1; break;
-                case 'D': in.down = 1; break;
-                case 'L': in.left = 1; break;
-                case 'R': in.right = 1; break;
-                case 'A': in.confirm = 1; break;
-                case 'B': in.back = 1; break;
-                case 'Y': in.button_y = 1; break;
-                case 'X': in.button_x = 1; break;
-                case 'E': in.escape = 1; break;
-            }
-        }
-        in.device = 'x';
-        frame(in, step);
+        ScreenFixture::TearDown();
     }
     const Shelf& shelf() { return app->shelves.shelves[app->shelves.current_shelf]; }
 };

@@ -19,16 +19,13 @@
 #include "screens/shelves.h"
 #include "state/marks.h"
 #include "support/test_support.h"
+#include "screen_rig.h"
 
-struct HomeFixture : ::testing::Test {
-    AppState* app = nullptr;
-    double now = 1.0;
+struct HomeFixture : ScreenFixture {
     std::string marks_dir;
 
     void make(int games, int played) {
-        app = new AppState();
-        app->renderer = renderer_create_headless();
-        app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));
+        start(false);
         for (int i = 0; i < games; i++) {
             Game* g = &app->library.games[i];
             snprintf(g->name, sizeof g->name, "Game %03d", i);
@@ -38,42 +35,10 @@ struct HomeFixture : ::testing::Test {
             if (i < played) g->last_played = 1700000000 + i;
         }
         app->library.count = games;
-        marks_dir = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        marks_dir = test_folder();
         load_marks(&app->marks, marks_dir.c_str());
-        shelves_init(&app->shelves);
         build_shelves(app, "", "", true);
         frame({});  // the first frame sets the screen up
-    }
-    void TearDown() override {
-        if (!app) return;
-        renderer_destroy(app->renderer);
-        shelves_free(&app->shelves);
-        free(app->library.games);
-        delete app;
-    }
-    void frame(InputFrame in, double step = 0.1) {
-        now += step;
-        update_frame(app, now, step, &in, 1700000000.0, "9:41 PM");
-    }
-    void press(const char* keys, double step = 0.1) {
-        InputFrame in = {};
-        for (const char* k = keys; *k; k++) {
-            switch (*k) {
-                case 'U': in.up = 1; break;
-                case 'D': in.down = 1; break;
-                case 'L': in.left = 1; break;
-                case 'R': in.right = 1; break;
-                case 'A': in.confirm = 1; break;
-                case 'B': in.back = 1; break;
-                case 'Y': in.button_y = 1; break;
-                case 'X': in.button_x = 1; break;
-                case 'H': in.trigger = 1; break;
-                case 'E': in.escape = 1; break;
-                case ']': in.page_right = 1; break;
-            }
-        }
-        in.device = 'x';
-        frame(in, step);
     }
     void click(float x, float y) {
         InputFrame in = {};

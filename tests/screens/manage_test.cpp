@@ -21,6 +21,7 @@
 #include "screens/shelves.h"
 #include "state/marks.h"
 #include "support/test_support.h"
+#include "screen_rig.h"
 
 // ---- tables -----------------------------------------------------------------------------------------
 
@@ -131,22 +132,14 @@ static int files_in(const std::string& folder) {
     return n;
 }
 
-struct ManageFixture : ::testing::Test {
-    AppState* app = nullptr;
-    Font* font = nullptr;
-    double now = 1.0;
+struct ManageFixture : ScreenFixture {
     std::string dir;
 
     void SetUp() override {
-        app = new AppState();
-        app->renderer = renderer_create_headless();
-        font = font_load(app->renderer, SOFA_TEST_FONT);
-        ASSERT_NE(font, nullptr) << "no test font at " SOFA_TEST_FONT;
-        for (int i = 0; i < FONT_FACES; i++) app->fonts[i] = font;
-        set_display_scale(1.0f);
-        dir = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        wall = 1800000000.0;
+        start(true);
+        dir = test_folder();
         snprintf(app->paths.data_dir, sizeof app->paths.data_dir, "%s", dir.c_str());
-        app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));
         Game* g = app->library.games;
         g[0] = make_game("Steam", "400", "Portal");
         snprintf(g[0].backdrop_path, sizeof g[0].backdrop_path, "%s/hero.jpg", dir.c_str());
@@ -158,37 +151,8 @@ struct ManageFixture : ::testing::Test {
         app->settings.sounds = false;
         app->scan.scanning = true;
         load_marks(&app->marks, dir.c_str());
-        shelves_init(&app->shelves);
         build_shelves(app, "", "", true);
         frame({});
-    }
-    void TearDown() override {
-        if (!app) return;
-        font_free(font);
-        renderer_destroy(app->renderer);
-        shelves_free(&app->shelves);
-        free(app->library.games);
-        delete app;
-    }
-    void frame(InputFrame in, double step = 0.1) {
-        now += step;
-        begin_frame(app->renderer, 1920, 1080, 0xff000000u);
-        update_frame(app, now, step, &in, 1800000000.0, "9:41 PM");
-        end_frame(app->renderer);
-    }
-    void press(const char* keys, double step = 0.1) {
-        InputFrame in = {};
-        for (const char* k = keys; *k; k++) {
-            switch (*k) {
-                case 'U': in.up = 1; break;
-                case 'D': in.down = 1; break;
-                case 'A': in.confirm = 1; break;
-                case 'B': in.back = 1; break;
-                case 'X': in.button_x = 1; break;
-            }
-        }
-        in.device = 'x';
-        frame(in, step);
     }
     // The page and the Manage menu of games[index].
     void open_manage(int index) {

@@ -19,6 +19,7 @@
 #include "screens/settings_screen.h"
 #include "screens/shelves.h"
 #include "support/test_support.h"
+#include "screen_rig.h"
 
 // ---- rules as tables -------------------------------------------------------------------------------
 
@@ -186,15 +187,11 @@ TEST(Roll, StartsFastAndSlowsTowardItsEnd) {
 
 // ---- through update_frame --------------------------------------------------------------------------
 
-struct MenuFixture : ::testing::Test {
-    AppState* app = nullptr;
-    double now = 1.0;
+struct MenuFixture : ScreenFixture {
     std::string dir;
 
     void make(int games) {
-        app = new AppState();
-        app->renderer = renderer_create_headless();
-        app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));
+        start(false);
         for (int i = 0; i < games; i++) {
             Game* g = &app->library.games[i];
             snprintf(g->name, sizeof g->name, "Game %03d", i);
@@ -203,45 +200,12 @@ struct MenuFixture : ::testing::Test {
             snprintf(g->program_path, sizeof g->program_path, "D:/Games/g%d/g.exe", i);
         }
         app->library.count = games;
-        dir = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = test_folder();
         COPY_FIELD(app->paths.data_dir, dir.c_str());
         load_settings(&app->settings, (dir + "/settings.txt").c_str());
         load_marks(&app->marks, dir.c_str());
-        shelves_init(&app->shelves);
         build_shelves(app, "", "", true);
         frame({});
-    }
-    void TearDown() override {
-        if (!app) return;
-        renderer_destroy(app->renderer);
-        shelves_free(&app->shelves);
-        free(app->library.games);
-        delete app;
-    }
-    void frame(InputFrame in, double step = 0.1) {
-        now += step;
-        update_frame(app, now, step, &in, 1700000000.0, "9:41 PM");
-    }
-    void press(const char* keys, double step = 0.1) {
-        InputFrame in = {};
-        for (const char* k = keys; *k; k++) {
-            switch (*k) {
-                case 'U': in.up = 1; break;
-                case 'D': in.down = 1; break;
-                case 'L': in.left = 1; break;
-                case 'R': in.right = 1; break;
-                case 'A': in.confirm = 1; break;
-                case 'B': in.back = 1; break;
-                case 'S': in.menu = 1; break;
-                case 'E': in.escape = 1; break;
-                case ']': in.page_right = 1; break;
-            }
-        }
-        in.device = 'x';
-        frame(in, step);
-    }
-    void idle(double seconds) {
-        for (double t = 0; t < seconds; t += 0.1) frame({});
     }
     std::string settings_file() { return read_test_file(dir + "/settings.txt"); }
     int row_of(int kind) {

@@ -18,6 +18,7 @@
 #include "screens/text_entry.h"
 #include "state/marks.h"
 #include "support/test_support.h"
+#include "screen_rig.h"
 
 // ---- matching --------------------------------------------------------------------------------------
 
@@ -215,14 +216,9 @@ TEST(Keyboard, MovedFlagOnlyWhenTheKeyChanges) {
 
 // ---- the search screen ------------------------------------------------------------------------------
 
-struct SearchFixture : ::testing::Test {
-    AppState* app = nullptr;
-    double now = 1.0;
-
+struct SearchFixture : ScreenFixture {
     void make(const std::vector<std::pair<const char*, int64_t>>& games) {
-        app = new AppState();
-        app->renderer = renderer_create_headless();
-        app->library.games = (Game*)calloc(MAX_GAMES, sizeof(Game));
+        start(false);
         int i = 0;
         for (const auto& g : games) {
             Game* game = &app->library.games[i];
@@ -234,43 +230,13 @@ struct SearchFixture : ::testing::Test {
             i++;
         }
         app->library.count = i;
-        std::string dir = scratch_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        load_marks(&app->marks, dir.c_str());
-        shelves_init(&app->shelves);
+        load_marks(&app->marks, test_folder().c_str());
         build_shelves(app, "", "", true);
         frame({});
     }
     void TearDown() override {
-        if (!app) return;
-        search_free(app);
-        renderer_destroy(app->renderer);
-        shelves_free(&app->shelves);
-        free(app->library.games);
-        delete app;
-    }
-    void frame(InputFrame in, double step = 0.1) {
-        now += step;
-        update_frame(app, now, step, &in, 1700000000.0, "9:41 PM");
-    }
-    // Controller presses, one frame each.
-    void pad(const char* keys) {
-        for (const char* k = keys; *k; k++) {
-            InputFrame in = {};
-            switch (*k) {
-                case 'U': in.up = 1; break;
-                case 'D': in.down = 1; break;
-                case 'L': in.left = 1; break;
-                case 'R': in.right = 1; break;
-                case 'A': in.confirm = 1; break;
-                case 'B': in.back = 1; break;
-                case 'X': in.button_x = 1; break;
-                case 'Y': in.button_y = 1; break;
-                case 'Q': in.view = 1; break;
-                case ']': in.page_right = 1; break;
-            }
-            in.device = 'x';
-            frame(in);
-        }
+        if (app) search_free(app);
+        ScreenFixture::TearDown();
     }
     void type(const char* text) {
         InputFrame in = {};

@@ -113,6 +113,10 @@ TEST(KillWhileSaving, EveryFileIsOldOrNewAndWholeAndTheNextStartReadsIt) {
         ASSERT_GE(child, 0);
         if (child == 0) keep_changing(dir, log_fd);
         close(log_fd);
+        // Every other run waits for a first whole change before its random moment, so that a slow
+        // machine (each save taking longer than the longest wait) still kills after some.
+        if (run % 2)
+            for (int waited = 0; waited < 5000 && last_logged(read_test_file(log_path)) == 0; waited++) usleep(1000);
         usleep(1000 + rng() % 40000);
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
