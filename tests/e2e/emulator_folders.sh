@@ -7,15 +7,7 @@
 # emulator with exactly the expected command line.
 source "$(dirname "$0")/lib.sh"
 
-: "${SOFA_BUILD:=$E2E_ROOT/build/win}"
-stand_in="$SOFA_BUILD/tests/write_args.exe"
-[[ -f $stand_in ]] || { echo "no stand-in program at $stand_in" >&2; exit 1; }
-
-app=$(fresh_dist app)
-log="$app/launcher.log"
-games="${E2E_TMP:?}/Games"
-export SOFA_STEAM="Z:$E2E_TMP/no-steam"
-export SOFA_FIXED_DRIVES=-  # the emulator search looks at no drive of this machine
+use_folder_world app
 
 emulator() { mkdir -p "$games/Emulators/$(dirname "$1")"; cp "$stand_in" "$games/Emulators/$1"; }
 emulator "mGBA/mgba.exe"

@@ -7,16 +7,7 @@
 # Screenshots of the list, the emulator's page and the per-system page stay in $SOFA_TEST_OUT.
 source "$(dirname "$0")/lib.sh"
 
-: "${SOFA_BUILD:=$E2E_ROOT/build/win}"
-stand_in="$SOFA_BUILD/tests/write_args.exe"
-[[ -f $stand_in ]] || { echo "no stand-in program at $stand_in" >&2; exit 1; }
-
-app=$(fresh_dist app)
-log="$app/launcher.log"
-games="${E2E_TMP:?}/Games"
-export SOFA_STEAM="Z:$E2E_TMP/no-steam"
-export SOFA_FIXED_DRIVES=-
-export SOFA_OFFLINE=1
+use_folder_world app
 export SOFA_ARGS_OUT="Z:$E2E_TMP/emulator-args.txt"
 
 # mGBA is found on its own in the folder of games; the game is a Game Boy Advance cartridge.

@@ -7,16 +7,7 @@
 # "closed right away" notice (screenshot kept).
 source "$(dirname "$0")/lib.sh"
 
-: "${SOFA_BUILD:=$E2E_ROOT/build/win}"
-stand_in="$SOFA_BUILD/tests/write_args.exe"
-[[ -f $stand_in ]] || { echo "no stand-in program at $stand_in" >&2; exit 1; }
-
-app=$(fresh_dist app)
-log="$app/launcher.log"
-games="${E2E_TMP:?}/Games"
-export SOFA_STEAM="Z:$E2E_TMP/no-steam"
-export SOFA_FIXED_DRIVES=-
-export SOFA_OFFLINE=1
+use_folder_world app
 
 put_program() { mkdir -p "$(dirname "$1")"; cp "$stand_in" "$1"; }
 for p in "mGBA/mgba.exe" "DuckStation/duckstation-qt-x64-ReleaseLTCG.exe" "Dolphin/Dolphin.exe" \

@@ -171,6 +171,21 @@ expect_no_line() {
 }
 
 
+# use_folder_world NAME: a fresh dist/ copy in $app (its log in $log) whose games come only from
+# the user's folder $games, with $stand_in the stand-in program that writes the arguments it was
+# given; no Steam, no drive of this machine looked at, nothing asked of the network.
+use_folder_world() {
+  : "${SOFA_BUILD:=$E2E_ROOT/build/win}"
+  stand_in="$SOFA_BUILD/tests/write_args.exe"
+  [[ -f $stand_in ]] || { echo "no stand-in program at $stand_in" >&2; exit 1; }
+  app=$(fresh_dist "$1")
+  log="$app/launcher.log"
+  games="$E2E_TMP/Games"
+  export SOFA_STEAM="Z:$E2E_TMP/no-steam"
+  export SOFA_FIXED_DRIVES=-
+  export SOFA_OFFLINE=1
+}
+
 # reg_value KEY NAME: the line "NAME  TYPE  DATA" of the value in this script's prefix, or nothing
 # when reg says the key or the value isn't there. Any other outcome (reg itself failing to start or
 # answer, as happens on a loaded machine) is asked again, up to five times a second apart; what

@@ -6,16 +6,7 @@
 # start shows the game on "Continue playing" with "Played just now". Screenshots are kept.
 source "$(dirname "$0")/lib.sh"
 
-: "${SOFA_BUILD:=$E2E_ROOT/build/win}"
-stand_in="$SOFA_BUILD/tests/write_args.exe"
-[[ -f $stand_in ]] || { echo "no stand-in program at $stand_in" >&2; exit 1; }
-
-app=$(fresh_dist app)
-log="$app/launcher.log"
-games="${E2E_TMP:?}/Games"
-export SOFA_STEAM="Z:$E2E_TMP/no-steam"
-export SOFA_FIXED_DRIVES=-
-export SOFA_OFFLINE=1
+use_folder_world app
 
 game_dir="$games/Hollow_Knight"
 mkdir -p "$game_dir/hollow_knight_Data" "$game_dir/saves"
