@@ -666,19 +666,28 @@ bool x360_art_lookup(const char* game_file, const char* folder, GameDetails* det
             got = art_collection_fetch(url, box, &status, deferred);
         }
         if (*deferred) return false;
-        if (!got || !g_make_cover || !g_make_cover(box, cover)) {
+        bool usable = got && g_make_cover;
+        if (usable) {
+            // The cover is made last: while it is missing, a lookup cut short by the program's end
+            // is made again from the start rather than left without its backdrop or details.
+            bool ignored = false;
+            service_url(url, sizeof url, "https://" GITHUB_RAW_HOST "/xenia-manager/x360db/main/titles/%s/artwork/background.jpg", upper);
+            if (!art_collection_fetch(url, backdrop, &status, &ignored) && g_make_backdrop) g_make_backdrop(box, backdrop);
+            service_url(url, sizeof url, "https://" GITHUB_RAW_HOST "/xenia-manager/x360db/main/titles/%s/info.json", upper);
+            art_collection_fetch(url, info, &status, &ignored);
+            usable = g_make_cover(box, cover);
+        }
+        delete_file(box);
+        if (!usable) {
             log_line("art: no Xbox 360 box art for title %s", upper);
-            delete_file(box);
+            delete_file(backdrop);
+            delete_file(info);
             write_marker(folder, "x360none.txt", "none\n");
             *use_collection = true;
             return false;
         }
-        delete_file(box);
-        bool ignored = false;
-        service_url(url, sizeof url, "https://" GITHUB_RAW_HOST "/xenia-manager/x360db/main/titles/%s/artwork/background.jpg", upper);
-        if (!art_collection_fetch(url, backdrop, &status, &ignored) && g_make_backdrop) g_make_backdrop(cover, backdrop);
-        service_url(url, sizeof url, "https://" GITHUB_RAW_HOST "/xenia-manager/x360db/main/titles/%s/info.json", upper);
-        art_collection_fetch(url, info, &status, &ignored);
+    } else {
+        delete_file(box);  // left by a lookup that ended between making the cover and tidying up
     }
     copy_text(details->cover_file, ART_PATH_BYTES, cover);
     if (nonempty(backdrop)) copy_text(details->backdrop_file, ART_PATH_BYTES, backdrop);

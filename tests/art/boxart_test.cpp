@@ -190,8 +190,14 @@ bool fake_fetch(const char* url, const char* dest, uint32_t* status) {
     return false;
 }
 
+// Whether the last cover made had its folder's info.json beside it already.
+bool g_info_before_cover = false;
+
 // Stands in for the drawing layer: only a "PNG" picture (or a cover made from one) decodes.
 bool fake_make(const char* picture, const char* destination) {
+    std::string to = destination;
+    if (to.size() > 10 && to.compare(to.size() - 10, 10, "/cover.jpg") == 0)
+        g_info_before_cover = file_info((to.substr(0, to.size() - 10) + "/info.json").c_str()).exists;
     std::string bytes = read_test_file(picture);
     if (bytes.compare(0, 4, "\x89PNG") != 0 && bytes.compare(0, 9, "JPEG from") != 0) return false;
     return write_test_file(destination, "JPEG from " + bytes);
@@ -443,6 +449,7 @@ TEST_F(BoxartLookup, Xbox360ArtAndDetailsFromX360dbThenTheMarketplace) {
     EXPECT_STREQ(d.release_date, "2007");
     EXPECT_STREQ(d.summary, "Finish the fight.");
     EXPECT_FALSE(file_info((folder + "/box.jpg").c_str()).exists);
+    EXPECT_TRUE(g_info_before_cover);  // the cover, which marks the lookup done, comes last
 
     // Known on disk: nothing is asked again.
     forget_asked();
@@ -450,6 +457,21 @@ TEST_F(BoxartLookup, Xbox360ArtAndDetailsFromX360dbThenTheMarketplace) {
     ASSERT_TRUE(x360_art_lookup(disc.c_str(), folder.c_str(), &d, &deferred, &use_collection));
     EXPECT_STREQ(d.publishers, "Microsoft");
     EXPECT_TRUE(asked().empty());
+
+    // A lookup cut short before its cover was made (the box and the backdrop lie there) is made
+    // again whole; one cut short after it only leaves its box, which goes.
+    delete_file((folder + "/cover.jpg").c_str());
+    delete_file((folder + "/info.json").c_str());
+    ASSERT_TRUE(write_test_file(folder + "/box.jpg", "half"));
+    forget_asked();
+    d = {};
+    ASSERT_TRUE(x360_art_lookup(disc.c_str(), folder.c_str(), &d, &deferred, &use_collection));
+    EXPECT_STREQ(d.developers, "Bungie");
+    EXPECT_EQ(read_test_file(folder + "/cover.jpg"), "JPEG from " + PNG);
+    EXPECT_FALSE(asked().empty());
+    ASSERT_TRUE(write_test_file(folder + "/box.jpg", "stray"));
+    ASSERT_TRUE(x360_art_lookup(disc.c_str(), folder.c_str(), &d, &deferred, &use_collection));
+    EXPECT_FALSE(file_info((folder + "/box.jpg").c_str()).exists);
 
     // Not in x360db: the marketplace, with the title id in lower case, over plain HTTP.
     folder += "-market";
