@@ -166,6 +166,19 @@ struct SteamScan {
 
 }  // namespace
 
+// Joins up to three pieces into out, cut to fit as snprintf cuts; returns the whole length. The
+// scan forms several paths per app, and a formatted print costs more than the copy.
+static size_t joined(char* out, size_t width, const char* a, const char* b, const char* c = "") {
+    size_t n = 0;
+    for (const char* piece : {a, b, c}) {
+        size_t length = strlen(piece);
+        if (n + 1 < width) memcpy(out + n, piece, std::min(length, width - 1 - n));
+        n += length;
+    }
+    if (width) out[std::min(n, width - 1)] = 0;
+    return n;
+}
+
 static uint32_t name_hash(const char* name, size_t length) {
     uint32_t h = 0x811C9DC5u;
     for (size_t i = 0; i < length; i++) h = (h ^ (uint8_t)name[i]) * 16777619u;
@@ -255,7 +268,7 @@ struct PictureVisit {
 static void visit_picture(const char* name, bool is_folder, void* context) {
     PictureVisit* v = (PictureVisit*)context;
     char path[600];
-    snprintf(path, sizeof path, "%s/%s", v->folder, name);
+    joined(path, sizeof path, v->folder, "/", name);
     if (is_folder) {
         // Steam keeps some pictures one level down, in a folder named by a hash.
         if (v->depth == 0) {
@@ -358,7 +371,7 @@ bool steam_manifest_game(const char* text, Game* out, char* installdir, size_t i
     // Bit 4 of StateFlags: fully installed.
     if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return false;
     COPY_FIELD(g.store, "Steam");
-    snprintf(g.launch_url, sizeof g.launch_url, "steam://rungameid/%s", g.id);
+    joined(g.launch_url, sizeof g.launch_url, "steam://rungameid/", g.id);
     return true;
 }
 
@@ -369,7 +382,7 @@ static void finish_game(SteamScan* s, int i) {
     Game& g = s->list[i];
     int library = s->libraries_of[i];
     char apps[600];
-    snprintf(apps, sizeof apps, "%s/steamapps", s->libraries->paths[library]);
+    joined(apps, sizeof apps, s->libraries->paths[library], "/steamapps");
     if (g.install_dir[0]) {
         const char* installdir = g.install_dir + strlen(apps) + strlen("/common/");
         g.added = install_folder_created(&s->installs[(size_t)library], apps, installdir);
@@ -378,12 +391,12 @@ static void finish_game(SteamScan* s, int i) {
     }
     if (g.added == 0) {
         char path[900];
-        snprintf(path, sizeof path, "%s/%s", apps, s->manifests[i].c_str());
+        joined(path, sizeof path, apps, "/", s->manifests[i].c_str());
         g.added = file_info(path).created;
     }
     if (picture_folder_may_exist(&s->pictures, g.id)) {
         char pictures[600];
-        snprintf(pictures, sizeof pictures, "%s/appcache/librarycache/%s", s->steam, g.id);
+        joined(pictures, sizeof pictures, s->steam, "/appcache/librarycache/", g.id);
         PictureVisit pv = {&g, pictures, 0};
         list_folder(pictures, visit_picture, &pv);
     }
@@ -433,7 +446,7 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
     if (s->count >= s->max) return;
 
     char path[600];
-    snprintf(path, sizeof path, "%s/%s", s->apps_folder, name);
+    joined(path, sizeof path, s->apps_folder, "/", name);
     FileText text = read_whole_file(path);
     if (!text.data) return;
     // Made in its place in the list (a record is 4 KB); a slot left behind is zeroed again.
@@ -449,8 +462,8 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
 
     if (installdir[0]) {
         char dir[700];
-        int n = snprintf(dir, sizeof dir, "%s/common/%s", s->apps_folder, installdir);
-        if (n > 0 && n < 400) COPY_FIELD(g.install_dir, dir);
+        size_t n = joined(dir, sizeof dir, s->apps_folder, "/common/", installdir);
+        if (n < 400) COPY_FIELD(g.install_dir, dir);
     }
     s->manifests[s->count] = name;
     s->libraries_of[s->count] = s->library;
