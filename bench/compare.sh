@@ -37,6 +37,15 @@ wine_start
 steam="$work/steam"
 "$NATIVE/bench/bench_steam" "$steam" 1 >/dev/null  # lays the library of 3,000 apps once
 wsteam="Z:$steam"
+# libraryfolders.vdf names the Steam folder as the program reading it sees it (Steam writes it
+# with doubled backslashes): under Wine a Linux path is another name of the same folder.
+library_list_for() {
+  local path=$steam
+  [[ $1 == wine ]] && path=$(printf '%s' "$wsteam" | sed 's|/|\\\\|g')
+  printf '"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"%s"\n\t}\n}\n' "$path" \
+    >"$steam/steamapps/libraryfolders.vdf"
+}
+library_list_for wine
 cp -r "$ROOT/dist" "$work/app"
 export SOFA_OFFLINE=1
 # The first run reads the stores and writes library.cache; the timed runs start from it.
@@ -85,11 +94,13 @@ native_bare() { "$NATIVE/bench/bare_steam_read" "$steam" 3 | field 'median ([0-9
 : >"$work/wscan" >"$work/wbare" >"$work/nscan" >"$work/nbare"
 echo "== $RUNS interleaved rounds"
 for i in $(seq 1 "$RUNS"); do
+  library_list_for wine
   if ((i % 2)); then
     bare_window >>"$work/bare_first"
     read -r f s h < <(launcher_run "$LAUNCH_SECONDS")
     wine_bare >>"$work/wbare"
     wine_scan >>"$work/wscan"
+    library_list_for native
     native_bare >>"$work/nbare"
     native_scan >>"$work/nscan"
   else
@@ -97,6 +108,7 @@ for i in $(seq 1 "$RUNS"); do
     bare_window >>"$work/bare_first"
     wine_scan >>"$work/wscan"
     wine_bare >>"$work/wbare"
+    library_list_for native
     native_scan >>"$work/nscan"
     native_bare >>"$work/nbare"
   fi

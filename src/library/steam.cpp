@@ -1,5 +1,7 @@
 // Steam's installed games, read from libraryfolders.vdf, the appmanifest_*.acf files, the
 // picture cache and the newest account's localconfig.vdf. Nothing here sorts or shows games.
+// The manifests are read on the calling thread; a second thread looks up each kept game's
+// install date and pictures meanwhile, so that the listings don't wait behind the reads.
 #include "library/steam.h"
 
 #include <stdio.h>
@@ -7,6 +9,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -133,18 +138,46 @@ struct InstallFolders {
     std::vector<int> slots;  // hashed by name: an entry's index plus one; 0 is empty
 };
 
+// The manifests are read on the scan's thread; each kept game is handed over (in batches) to
+// the finishing thread, which fills its install date and pictures. A handed-over record is the
+// finisher's to write, but for its id, which the duplicate check still reads.
 struct SteamScan {
     Game* list;
     int count;
     int max;
     const char* steam;
-    const char* apps_folder;  // the steamapps folder being listed
+    const SteamLibraries* libraries;
+    int library;              // the library being listed
+    const char* apps_folder;  // its steamapps folder
     IdIndex ids;
+    std::unique_ptr<std::string[]> manifests;  // per game: its manifest's file name
+    std::unique_ptr<int[]> libraries_of;       // per game: the library it was found in
+
+    // The finisher's own.
     PictureFolders pictures;
-    InstallFolders installs;  // of apps_folder
+    std::vector<InstallFolders> installs;  // per library
+
+    std::mutex lock;
+    std::condition_variable wake;
+    int handed_over = 0;  // under lock: games [0, handed_over) are the finisher's
+    bool all_read = false;  // under lock: no more games will come
+    bool waiting = false;   // under lock: the finisher sleeps until woken
 };
 
 }  // namespace
+
+// Joins up to three pieces into out, cut to fit as snprintf cuts; returns the whole length. The
+// scan forms several paths per app, and a formatted print costs more than the copy.
+static size_t joined(char* out, size_t width, const char* a, const char* b, const char* c = "") {
+    size_t n = 0;
+    for (const char* piece : {a, b, c}) {
+        size_t length = strlen(piece);
+        if (n + 1 < width) memcpy(out + n, piece, std::min(length, width - 1 - n));
+        n += length;
+    }
+    if (width) out[std::min(n, width - 1)] = 0;
+    return n;
+}
 
 static uint32_t name_hash(const char* name, size_t length) {
     uint32_t h = 0x811C9DC5u;
@@ -188,7 +221,10 @@ static void picture_folders_list(PictureFolders* folders, const char* steam) {
 }
 
 static bool picture_folder_may_exist(const PictureFolders* folders, const char* id) {
-    return !folders->listed || std::binary_search(folders->names.begin(), folders->names.end(), std::string(id));
+    if (!folders->listed) return true;
+    auto at = std::lower_bound(folders->names.begin(), folders->names.end(), id,
+                               [](const std::string& name, const char* key) { return strcmp(name.c_str(), key) < 0; });
+    return at != folders->names.end() && strcmp(at->c_str(), id) == 0;
 }
 
 static void visit_install_folder(const FolderEntry* entry, void* context) {
@@ -213,6 +249,7 @@ static void install_folders_list(InstallFolders* f, const char* apps_folder) {
 
 // The creation time of "common/<installdir>" as listed; 0 when the listing lacks that exact name.
 static int64_t install_folder_created(InstallFolders* f, const char* apps_folder, const char* installdir) {
+    if (!installdir[0]) return 0;
     if (!f->listed) install_folders_list(f, apps_folder);
     size_t mask = f->slots.size() - 1;
     for (size_t i = id_hash(installdir) & mask; f->slots[i]; i = (i + 1) & mask) {
@@ -231,7 +268,7 @@ struct PictureVisit {
 static void visit_picture(const char* name, bool is_folder, void* context) {
     PictureVisit* v = (PictureVisit*)context;
     char path[600];
-    snprintf(path, sizeof path, "%s/%s", v->folder, name);
+    joined(path, sizeof path, v->folder, "/", name);
     if (is_folder) {
         // Steam keeps some pictures one level down, in a folder named by a hash.
         if (v->depth == 0) {
@@ -334,9 +371,74 @@ bool steam_manifest_game(const char* text, Game* out, char* installdir, size_t i
     // Bit 4 of StateFlags: fully installed.
     if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return false;
     COPY_FIELD(g.store, "Steam");
-    snprintf(g.launch_url, sizeof g.launch_url, "steam://rungameid/%s", g.id);
+    joined(g.launch_url, sizeof g.launch_url, "steam://rungameid/", g.id);
     return true;
 }
+
+// ---- finishing the games ---------------------------------------------------------------------------
+
+// The install date and the pictures of game i (handed over, so this thread's to write).
+static void finish_game(SteamScan* s, int i) {
+    Game& g = s->list[i];
+    int library = s->libraries_of[i];
+    char apps[600];
+    joined(apps, sizeof apps, s->libraries->paths[library], "/steamapps");
+    if (g.install_dir[0]) {
+        const char* installdir = g.install_dir + strlen(apps) + strlen("/common/");
+        g.added = install_folder_created(&s->installs[(size_t)library], apps, installdir);
+        // Not listed under that exact name: another letter case, a link, or no folder at all.
+        if (g.added == 0) g.added = file_info(g.install_dir).created;
+    }
+    if (g.added == 0) {
+        char path[900];
+        joined(path, sizeof path, apps, "/", s->manifests[i].c_str());
+        g.added = file_info(path).created;
+    }
+    if (picture_folder_may_exist(&s->pictures, g.id)) {
+        char pictures[600];
+        joined(pictures, sizeof pictures, s->steam, "/appcache/librarycache/", g.id);
+        PictureVisit pv = {&g, pictures, 0};
+        list_folder(pictures, visit_picture, &pv);
+    }
+}
+
+// Finishes games as they are handed over, until all are read and finished.
+static void finish_games(void* context) {
+    SteamScan* s = (SteamScan*)context;
+    picture_folders_list(&s->pictures, s->steam);
+    int done = 0;
+    for (;;) {
+        int ready;
+        bool last;
+        {
+            std::unique_lock<std::mutex> hold(s->lock);
+            s->waiting = true;
+            s->wake.wait(hold, [&] { return s->handed_over > done || s->all_read; });
+            s->waiting = false;
+            ready = s->handed_over;
+            last = s->all_read;
+        }
+        for (; done < ready; done++) finish_game(s, done);
+        if (last) return;
+    }
+}
+
+// Hands the games read so far to the finisher; it is woken only when it sleeps, since a wake
+// is a call into the OS (a server round trip under Wine).
+static void hand_over(SteamScan* s, bool all_read) {
+    bool wake;
+    {
+        std::lock_guard<std::mutex> hold(s->lock);
+        s->handed_over = s->count;
+        if (all_read) s->all_read = true;
+        wake = s->waiting;
+    }
+    if (wake) s->wake.notify_one();
+}
+
+// ---- reading the manifests -----------------------------------------------------------------------
+
+enum { HAND_OVER_BATCH = 16 };
 
 static void visit_manifest(const char* name, bool is_folder, void* context) {
     SteamScan* s = (SteamScan*)context;
@@ -344,7 +446,7 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
     if (s->count >= s->max) return;
 
     char path[600];
-    snprintf(path, sizeof path, "%s/%s", s->apps_folder, name);
+    joined(path, sizeof path, s->apps_folder, "/", name);
     FileText text = read_whole_file(path);
     if (!text.data) return;
     // Made in its place in the list (a record is 4 KB); a slot left behind is zeroed again.
@@ -360,30 +462,20 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
 
     if (installdir[0]) {
         char dir[700];
-        int n = snprintf(dir, sizeof dir, "%s/common/%s", s->apps_folder, installdir);
-        if (n > 0 && n < 400) {
-            COPY_FIELD(g.install_dir, dir);
-            g.added = install_folder_created(&s->installs, s->apps_folder, installdir);
-            // Not listed under that exact name: another letter case, a link, or no folder at all.
-            if (g.added == 0) g.added = file_info(dir).created;
-        }
+        size_t n = joined(dir, sizeof dir, s->apps_folder, "/common/", installdir);
+        if (n < 400) COPY_FIELD(g.install_dir, dir);
     }
-    if (g.added == 0) g.added = file_info(path).created;
-
-    if (picture_folder_may_exist(&s->pictures, g.id)) {
-        char pictures[600];
-        snprintf(pictures, sizeof pictures, "%s/appcache/librarycache/%s", s->steam, g.id);
-        PictureVisit pv = {&g, pictures, 0};
-        list_folder(pictures, visit_picture, &pv);
-    }
+    s->manifests[s->count] = name;
+    s->libraries_of[s->count] = s->library;
     s->count++;
+    if (s->count % HAND_OVER_BATCH == 0) hand_over(s, false);
 }
 
-static bool list_steamapps(SteamScan* s, const char* library) {
+static bool list_steamapps(SteamScan* s, int library) {
     char apps[600];
-    snprintf(apps, sizeof apps, "%s/steamapps", library);
+    snprintf(apps, sizeof apps, "%s/steamapps", s->libraries->paths[library]);
+    s->library = library;
     s->apps_folder = apps;
-    s->installs = InstallFolders{};
     bool listed = list_folder(apps, visit_manifest, s) >= 0;
     s->apps_folder = nullptr;
     return listed;
@@ -573,9 +665,7 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
         return 0;
     }
     uint64_t t0 = tick_ms();
-    SteamScan s = {list, 0, max, steam, nullptr, {}, {}, {}};
-    id_index_make(&s.ids, max);
-    picture_folders_list(&s.pictures, steam);
+    if (max < 0) max = 0;
     int folders = 0;
 
     char vdf_path[400];
@@ -586,8 +676,29 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
     steam_add_library(&libraries, steam);  // the Steam folder's own steamapps, listed or not
     if (vdf.data) steam_library_folders(vdf.data, vdf.size, &libraries);
     free_file_text(&vdf);
+
+    SteamScan s;
+    s.list = list;
+    s.count = 0;
+    s.max = max;
+    s.steam = steam;
+    s.libraries = &libraries;
+    s.library = 0;
+    s.apps_folder = nullptr;
+    id_index_make(&s.ids, max);
+    s.manifests.reset(new std::string[(size_t)max + 1]);
+    s.libraries_of.reset(new int[(size_t)max + 1]);
+    s.pictures = PictureFolders{};
+    s.installs.assign((size_t)libraries.count, InstallFolders{});
+    uint32_t error = 0;
+    Thread finisher = thread_start(finish_games, &s, 256 * 1024, &error);
     for (int i = 0; i < libraries.count; i++)
-        if (list_steamapps(&s, libraries.paths[i])) folders++;
+        if (list_steamapps(&s, i)) folders++;
+    hand_over(&s, true);
+    if (finisher.handle)
+        thread_join(&finisher);
+    else
+        finish_games(&s);  // no second thread: the same work, after the reads
 
     uint64_t t1 = tick_ms();
     read_play_time(steam, list, s.count);

@@ -214,6 +214,33 @@ TEST_F(SteamScan, AddedIsTheInstallFolderOrElseTheManifestCreated) {
     EXPECT_GT(by_id["6001"]->added, by_id["1001"]->added) << "the folder-less app took its young manifest's date";
 }
 
+// Dates and pictures are filled on a second thread while the manifests are read: with many games
+// over both libraries, each must still get its own folder's date and its own pictures.
+TEST_F(SteamScan, ManyGamesOverTwoLibrariesKeepTheirOwnDatesAndPictures) {
+    std::string libraries[2] = {steam + "/steamapps/", root + "/SteamLibrary2/steamapps/"};
+    std::string cache = steam + "/appcache/librarycache/";
+    for (int i = 0; i < 75; i++) {
+        std::string id = std::to_string(8000 + i), apps = libraries[i % 2];
+        make_folders((apps + "common/Dir" + id).c_str());
+        ASSERT_TRUE(write_test_file(apps + "appmanifest_" + id + ".acf",
+                                    "\"appid\" \"" + id + "\" \"name\" \"G" + id +
+                                        "\" \"StateFlags\" \"4\" \"installdir\" \"Dir" + id + "\""));
+        if (i % 3 == 0) ASSERT_TRUE(write_test_file(cache + id + "/library_600x900.jpg", "x"));
+        if (i % 5 == 0) ASSERT_TRUE(write_test_file(cache + id + "/ab12/logo.png", "x"));
+    }
+    ASSERT_EQ(scan(), 12 + 75) << summary;
+    for (int i = 0; i < 75; i++) {
+        std::string id = std::to_string(8000 + i);
+        ASSERT_EQ(by_id.count(id), 1u) << id;
+        const Game& g = *by_id[id];
+        EXPECT_EQ(g.install_dir, libraries[i % 2] + "common/Dir" + id);
+        EXPECT_EQ(g.added, file_info(g.install_dir).created) << id;
+        EXPECT_EQ(g.cover_path, i % 3 == 0 ? cache + id + "/library_600x900.jpg" : std::string()) << id;
+        EXPECT_EQ(g.logo_path, i % 5 == 0 ? cache + id + "/ab12/logo.png" : std::string()) << id;
+    }
+    EXPECT_EQ(by_id["1001"]->cover_path, cache + "1001/library_600x900.jpg") << "the fixture's own games too";
+}
+
 TEST_F(SteamScan, WithoutLibraryListTheSteamFolderItselfIsRead) {
     delete_file((steam + "/steamapps/libraryfolders.vdf").c_str());
     EXPECT_EQ(scan(), 6) << summary;
