@@ -13,7 +13,9 @@ source "$ROOT/scripts/setup.sh"
 RUNS=${1:-3}
 OTHER=${2:-}
 [[ -z $OTHER || -f $OTHER ]] || { echo "no such program: $OTHER" >&2; exit 2; }
-SECONDS_RUN=${SOFA_MEMORY_SECONDS:-12}
+# Long enough for the launcher's own reading of the 3,000 apps to end within the run: the peak
+# is when its new list stands beside the one shown. Each round says whether it ended.
+SECONDS_RUN=${SOFA_MEMORY_SECONDS:-16}
 
 if [[ ${SOFA_MEMORY_BUILT:-} != 1 ]]; then
   build_windows >/dev/null
@@ -119,7 +121,9 @@ for i in $(seq 1 "$RUNS"); do
     echo "$v" >>"$work/other_hwm"
     o=", $(basename "$OTHER") $((v / 1024)) MB"
   fi
-  echo "round $i: launcher $((h / 1024)) MB, bare window $((b / 1024)) MB$o"
+  scanned="the Steam reading ended in the run"
+  grep -q "^Steam (.*read in" "$work/app/launcher.log" || scanned="the Steam reading did NOT end in the run"
+  echo "round $i: launcher $((h / 1024)) MB ($scanned), bare window $((b / 1024)) MB$o"
 done
 hwm=$(median <"$work/hwm") floor=$(median <"$work/bare")
 echo
