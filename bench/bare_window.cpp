@@ -2,10 +2,13 @@
 // WGL context with the launcher's pixel format, clears once and swaps, timed from the top of
 // WinMain as the launcher times itself from the top of its start-up. Prints
 // "first frame N ms after starting". A bench program of its own, so it talks to Win32 directly.
+// With "--hold SECONDS" it keeps clearing and swapping that long: the memory bench's floor.
 #if defined(_WIN32)
 #include <windows.h>
 #include <GL/gl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 static LRESULT CALLBACK bare_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_CLOSE) return 0;
@@ -19,7 +22,7 @@ static double ms_since(LARGE_INTEGER from) {
     return (double)(now.QuadPart - from.QuadPart) * 1000.0 / (double)freq.QuadPart;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     SetProcessDPIAware();
@@ -54,6 +57,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SwapBuffers(dc);
     printf("first frame %.0f ms after starting\n", ms_since(start));
     fflush(stdout);
+    const char* hold = command_line ? strstr(command_line, "--hold ") : nullptr;
+    if (hold) {
+        DWORD until = GetTickCount() + (DWORD)(atof(hold + 7) * 1000.0);
+        while ((LONG)(until - GetTickCount()) > 0) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SwapBuffers(dc);
+            Sleep(16);
+        }
+    }
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context);
     ReleaseDC(window, dc);

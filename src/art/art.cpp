@@ -31,6 +31,40 @@ enum {
     COLLECTION_SPACING_MS = 120,
 };
 
+// What a game needs once it is looked up (about 11 KB): made by the first lookup, or with the
+// item for an emulator game, whose lookup names come from its file.
+struct ArtItemRest {
+    GameDetails details;  // its state and shots_done live in the item (every choice reads them)
+    char backdrop_url[ART_PATH_BYTES];
+    char cover_url[ART_PATH_BYTES];
+    char logo_url[ART_PATH_BYTES];
+    char shot_urls[ART_MAX_SHOTS][ART_PATH_BYTES];
+    char rom_name[260];
+    char libretro_system[64];
+    char game_file[ART_PATH_BYTES];
+};
+
+// Every game of the library gets an item at start-up: only what the requests, the index and the
+// worker's choice read, so that 3,000 of them cost under a megabyte.
+struct ArtItem {
+    char store[12];
+    char id[96];
+    char name[128];
+    ArtSource source;
+    char steam_appid[32];
+    double priority;
+    uint8_t wants_shots;
+    int32_t shots_known;
+    uint8_t need_backdrop, need_cover, need_logo;
+    uint8_t name_from_user;
+    uint8_t look_again;
+    uint8_t reset_pending;
+    uint32_t generation;
+    ArtState state;
+    int32_t shots_done;
+    ArtItemRest* rest;  // null until needed
+};
+
 struct ArtCache {
     ArtItem* items;  // ART_MAX_ITEMS, zero-filled, never shrunk
     uint32_t* index;  // ART_INDEX_SLOTS: item number plus one, 0 empty
@@ -103,12 +137,26 @@ static void rom_name_of(const char* game_file, char* out, size_t width) {
     if (dot) *dot = 0;
 }
 
+// The item's rest, made zero-filled when missing; null without memory (logged).
+static ArtItemRest* rest_of(ArtItem* it) {
+    if (!it->rest) {
+        it->rest = (ArtItemRest*)calloc(1, sizeof(ArtItemRest));
+        if (!it->rest) log_line("art: no memory for the details of \"%s\"", it->name);
+    }
+    return it->rest;
+}
+
 static int make_item(const Game* g) {
     if (g_art.count >= ART_MAX_ITEMS) return -1;
+    // An emulator game's lookup names are kept from the start: without them it can't be looked up.
+    ArtItemRest* rest = nullptr;
+    if (g->game_file[0] && !(rest = (ArtItemRest*)calloc(1, sizeof(ArtItemRest)))) {
+        log_line("art: no memory for the details of \"%s\"", g->name);
+        return -1;
+    }
     int n = g_art.count++;
-    // Already zero (the table is made zero-filled and only grows): writing the whole item would
-    // make all of its pages resident for a game that may never be looked up.
-    ArtItem* it = &g_art.items[n];
+    ArtItem* it = &g_art.items[n];  // already zero: the table is made zero-filled and only grows
+    it->rest = rest;
     COPY_FIELD(it->store, g->store);
     COPY_FIELD(it->id, g->id);
     COPY_FIELD(it->name, g->name);
@@ -119,9 +167,9 @@ static int make_item(const Game* g) {
         it->need_cover = !g->cover_path[0];
         it->need_logo = !g->logo_path[0];
     } else {
-        rom_name_of(g->game_file, it->rom_name, sizeof it->rom_name);
-        COPY_FIELD(it->game_file, g->game_file);
-        COPY_FIELD(it->libretro_system, system_libretro_name(g->store));
+        rom_name_of(g->game_file, rest->rom_name, sizeof rest->rom_name);
+        COPY_FIELD(rest->game_file, g->game_file);
+        COPY_FIELD(rest->libretro_system, system_libretro_name(g->store));
     }
     uint32_t slot = item_hash(it->store, it->id) & (ART_INDEX_SLOTS - 1);
     while (g_art.index[slot]) slot = (slot + 1) & (ART_INDEX_SLOTS - 1);
@@ -140,10 +188,13 @@ static void wake_worker() {
 }
 
 static void reset_item(ArtItem* it) {
-    memset(&it->details, 0, sizeof it->details);
-    it->details.state = ART_QUEUED;
+    if (it->rest) {
+        memset(&it->rest->details, 0, sizeof it->rest->details);
+        it->rest->backdrop_url[0] = it->rest->cover_url[0] = it->rest->logo_url[0] = 0;
+    }
+    it->state = ART_QUEUED;
+    it->shots_done = 0;
     if (it->source != ART_STEAM) it->steam_appid[0] = 0;
-    it->backdrop_url[0] = it->cover_url[0] = it->logo_url[0] = 0;
     it->shots_known = 0;
     it->generation++;
     uint8_t need = it->source != ART_ROMS;
@@ -193,8 +244,8 @@ void art_request(const Game* game, double priority, bool wants_shots) {
     if (n < 0) return;
     ArtItem* it = &g_art.items[n];
     bool wake = false;
-    if (it->details.state == ART_NONE) {
-        it->details.state = ART_QUEUED;
+    if (it->state == ART_NONE) {
+        it->state = ART_QUEUED;
         wake = true;
     }
     if (priority > it->priority) it->priority = priority;
@@ -210,7 +261,11 @@ void art_details(const Game* game, GameDetails* out) {
     if (!g_started || !game) return;
     std::lock_guard<std::mutex> hold(g_art.lock);
     int n = find_item(game->store, game->id);
-    if (n >= 0) *out = g_art.items[n].details;
+    if (n < 0) return;
+    const ArtItem* it = &g_art.items[n];
+    if (it->rest) *out = it->rest->details;
+    out->state = it->state;
+    out->shots_done = it->shots_done;
 }
 
 void art_pictures(const Game* game, ArtPictures* out) {
@@ -219,9 +274,11 @@ void art_pictures(const Game* game, ArtPictures* out) {
     std::lock_guard<std::mutex> hold(g_art.lock);
     int n = find_item(game->store, game->id);
     if (n < 0) return;
-    const GameDetails* d = &g_art.items[n].details;
-    out->state = d->state;
-    out->shots_done = d->shots_done;
+    const ArtItem* it = &g_art.items[n];
+    out->state = it->state;
+    out->shots_done = it->shots_done;
+    if (!it->rest) return;
+    const GameDetails* d = &it->rest->details;
     COPY_FIELD(out->backdrop_file, d->backdrop_file);
     COPY_FIELD(out->cover_file, d->cover_file);
     COPY_FIELD(out->logo_file, d->logo_file);
@@ -240,8 +297,8 @@ bool art_facts(const Game* game, char genres[96], char controller_support[16], i
     if (!g_started || !game) return false;
     std::lock_guard<std::mutex> hold(g_art.lock);
     int n = find_item(game->store, game->id);
-    if (n < 0 || g_art.items[n].details.state != ART_FOUND) return false;
-    const GameDetails* d = &g_art.items[n].details;
+    if (n < 0 || g_art.items[n].state != ART_FOUND || !g_art.items[n].rest) return false;
+    const GameDetails* d = &g_art.items[n].rest->details;
     copy_text(genres, 96, d->genres);
     copy_text(controller_support, 16, d->controller_support);
     *metacritic = d->metacritic;
@@ -263,13 +320,13 @@ void art_rename(const Game* game, const char* new_name, bool look_again) {
     if (it->source == ART_STEAM) return;
     bool given = new_name && new_name[0];
     COPY_FIELD(it->name, given ? new_name : game->name);
-    if (it->source == ART_ROMS) {
-        if (given) COPY_FIELD(it->rom_name, new_name);
-        else rom_name_of(it->game_file, it->rom_name, sizeof it->rom_name);
+    if (it->source == ART_ROMS && it->rest) {
+        if (given) COPY_FIELD(it->rest->rom_name, new_name);
+        else rom_name_of(it->rest->game_file, it->rest->rom_name, sizeof it->rest->rom_name);
         it->name_from_user = given;
     }
     if (!look_again) return;
-    if (it->details.state == ART_LOOKING) {
+    if (it->state == ART_LOOKING) {
         it->look_again = 1;
         it->reset_pending = 1;
     } else {
@@ -346,9 +403,9 @@ bool art_collection_fetch(const char* url, const char* dest, uint32_t* status, b
 // ---- the worker: choosing -----------------------------------------------------------------------
 
 static bool has_work(const ArtItem* it) {
-    if (it->details.state == ART_QUEUED) return true;
-    if (it->details.state != ART_FOUND) return false;
-    if (it->wants_shots && it->details.shots_done < it->shots_known) return true;
+    if (it->state == ART_QUEUED) return true;
+    if (it->state != ART_FOUND) return false;
+    if (it->wants_shots && it->shots_done < it->shots_known) return true;
     return it->need_backdrop || it->need_cover || it->need_logo;
 }
 
@@ -460,18 +517,24 @@ static ArtStoreLookup own_lookup(ArtSource source) {
 
 static void look_up(int n) {
     ArtItem* it = &g_art.items[n];
-    it->details.state = ART_LOOKING;
+    ArtItemRest* rest = rest_of(it);
+    if (!rest) {
+        it->state = ART_NOT_FOUND;
+        g_art.changes++;
+        return;
+    }
+    it->state = ART_LOOKING;
     bool again = it->look_again;
     it->look_again = 0;
     ArtSource source = it->source;
     char name[sizeof it->name], id[sizeof it->id], folder[FOLDER_BYTES];
     COPY_FIELD(name, it->name);
     COPY_FIELD(id, it->id);
-    const char* lookup_name = source == ART_ROMS ? it->rom_name : it->name;
-    char lookup[260], libretro[sizeof it->libretro_system], game_file[sizeof it->game_file];
+    const char* lookup_name = source == ART_ROMS ? rest->rom_name : it->name;
+    char lookup[260], libretro[sizeof rest->libretro_system], game_file[sizeof rest->game_file];
     COPY_FIELD(lookup, lookup_name);
-    COPY_FIELD(libretro, it->libretro_system);
-    COPY_FIELD(game_file, it->game_file);
+    COPY_FIELD(libretro, rest->libretro_system);
+    COPY_FIELD(game_file, rest->game_file);
     bool from_user = it->name_from_user;
     game_folder(it, folder, sizeof folder);
     g_art.lock.unlock();
@@ -537,27 +600,29 @@ static void look_up(int n) {
         return;
     }
     if (found_appid[0]) COPY_FIELD(it->steam_appid, found_appid);
-    if (out.backdrop_url[0]) COPY_FIELD(it->backdrop_url, out.backdrop_url);
-    if (out.cover_url[0]) COPY_FIELD(it->cover_url, out.cover_url);
-    if (out.logo_url[0]) COPY_FIELD(it->logo_url, out.logo_url);
+    if (out.backdrop_url[0]) COPY_FIELD(rest->backdrop_url, out.backdrop_url);
+    if (out.cover_url[0]) COPY_FIELD(rest->cover_url, out.cover_url);
+    if (out.logo_url[0]) COPY_FIELD(rest->logo_url, out.logo_url);
     if (out.deferred) {
-        it->details.state = ART_QUEUED;
+        it->state = ART_QUEUED;
         return;
     }
     GameDetails* details = &out.details;
     details->state = found ? ART_FOUND : ART_NOT_FOUND;
     if (found && source != ART_ROMS) g_art.found_count++;
     if (source != ART_ROMS) {
-        COPY_FIELD(details->backdrop_file, it->details.backdrop_file);
-        COPY_FIELD(details->cover_file, it->details.cover_file);
-        COPY_FIELD(details->logo_file, it->details.logo_file);
+        COPY_FIELD(details->backdrop_file, rest->details.backdrop_file);
+        COPY_FIELD(details->cover_file, rest->details.cover_file);
+        COPY_FIELD(details->logo_file, rest->details.logo_file);
     }
     int shot_count = out.shot_count < 0 ? 0 : out.shot_count > ART_MAX_SHOTS ? ART_MAX_SHOTS : out.shot_count;
     details->shots_done = 0;
     details->shots_available = shot_count;
-    it->details = *details;
+    rest->details = *details;
+    it->state = details->state;
+    it->shots_done = 0;
     g_art.changes++;
-    for (int i = 0; i < ART_MAX_SHOTS; i++) COPY_FIELD(it->shot_urls[i], i < shot_count ? out.shots[i] : "");
+    for (int i = 0; i < ART_MAX_SHOTS; i++) COPY_FIELD(rest->shot_urls[i], i < shot_count ? out.shots[i] : "");
     it->shots_known = shot_count;
     log_line("art: \"%s\" %s", name, found ? "found" : "not found");
 }
@@ -574,11 +639,11 @@ static bool answer_address(const char* given, char* out, size_t width) {
 
 static void fetch_shot(int n) {
     ArtItem* it = &g_art.items[n];
-    int i = it->details.shots_done;
+    int i = it->shots_done;
     char folder[FOLDER_BYTES], file[FILE_PATH_BYTES], url[URL_BYTES];
     game_folder(it, folder, sizeof folder);
     snprintf(file, sizeof file, "%s/shot%d.jpg", folder, i);
-    bool have_url = answer_address(it->shot_urls[i], url, sizeof url);
+    bool have_url = answer_address(it->rest->shot_urls[i], url, sizeof url);
     uint32_t generation = it->generation;
     bool collection = it->source == ART_ROMS;
     g_art.lock.unlock();
@@ -599,12 +664,12 @@ static void fetch_shot(int n) {
         return;
     }
     if (fetched) {
-        COPY_FIELD(it->details.shot_files[i], file);
-        it->details.shots_done = i + 1;
+        COPY_FIELD(it->rest->details.shot_files[i], file);
+        it->shots_done = i + 1;
         g_art.changes++;
     } else if (collection ? !deferred : !art_store_paused()) {
         it->shots_known = i;
-        it->details.shots_available = i;
+        it->rest->details.shots_available = i;
     }
 }
 
@@ -615,7 +680,8 @@ static void fetch_picture(int n) {
     else if (it->need_cover) which = 1, it->need_cover = 0;
     else which = 2, it->need_logo = 0;
     static const char* const files[] = {"library_hero.jpg", "library_600x900.jpg", "logo.png"};
-    const char* given = which == 0 ? it->backdrop_url : which == 1 ? it->cover_url : it->logo_url;
+    const ArtItemRest* rest = it->rest;  // made by the lookup that found the game
+    const char* given = which == 0 ? rest->backdrop_url : which == 1 ? rest->cover_url : rest->logo_url;
     char url[URL_BYTES] = "", folder[FOLDER_BYTES], file[FILE_PATH_BYTES], appid[32];
     bool cdn_rule = false;
     COPY_FIELD(appid, it->steam_appid);
@@ -659,7 +725,8 @@ static void fetch_picture(int n) {
         return;
     }
     if (!fetched) return;
-    char* dest = which == 0 ? it->details.backdrop_file : which == 1 ? it->details.cover_file : it->details.logo_file;
+    GameDetails* d = &it->rest->details;
+    char* dest = which == 0 ? d->backdrop_file : which == 1 ? d->cover_file : d->logo_file;
     copy_text(dest, ART_PATH_BYTES, file);
     g_art.changes++;
 }
@@ -685,8 +752,8 @@ static void worker_main(void*) {
             continue;
         }
         ArtItem* it = &g_art.items[n];
-        if (it->details.state == ART_QUEUED) look_up(n);
-        else if (it->wants_shots && it->details.shots_done < it->shots_known) fetch_shot(n);
+        if (it->state == ART_QUEUED) look_up(n);
+        else if (it->wants_shots && it->shots_done < it->shots_known) fetch_shot(n);
         else fetch_picture(n);
     }
 }
@@ -718,6 +785,7 @@ void art_reset_for_tests(const char* cache_dir) {
     create_folder(g_art.cache_dir);
     steam_set_cache_dir(g_art.cache_dir);
     boxart_set_cache_dir(g_art.cache_dir);
+    for (int i = 0; i < g_art.count; i++) free(g_art.items[i].rest);
     memset(g_art.items, 0, sizeof(ArtItem) * ART_MAX_ITEMS);
     memset(g_art.index, 0, sizeof(uint32_t) * ART_INDEX_SLOTS);
     g_art.count = 0;

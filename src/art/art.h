@@ -1,5 +1,6 @@
-// The art cache: one ArtItem per game in a fixed table, and the one worker thread that looks each
-// game up once and downloads its pictures into the cache folder, the game looked at last first.
+// The art cache: a small item per game in a fixed table (details and addresses only for games
+// looked up), and the one worker thread that looks each game up once and downloads its pictures
+// into the cache folder, the game looked at last first.
 // The screens ask and read back copies; the store lookups themselves live in art/steam_store.
 #pragma once
 
@@ -43,33 +44,6 @@ struct GameDetails {
     char backdrop_file[ART_PATH_BYTES];
     char cover_file[ART_PATH_BYTES];
     char logo_file[ART_PATH_BYTES];
-};
-
-// Laid out hot first: every game of the library gets an item at start-up, and what the requests,
-// the index and the worker's choice touch stays in one memory page of each 9.6 KB item, so that
-// the table costs a page per game instead of the whole item until a game is looked up.
-struct ArtItem {
-    char store[12];
-    char id[96];
-    char name[128];
-    ArtSource source;
-    char steam_appid[32];
-    double priority;
-    uint8_t wants_shots;
-    int32_t shots_known;
-    uint8_t need_backdrop, need_cover, need_logo;
-    uint8_t name_from_user;
-    uint8_t look_again;
-    uint8_t reset_pending;
-    uint32_t generation;
-    GameDetails details;  // its state first: the choice reads it for every item
-    char backdrop_url[ART_PATH_BYTES];
-    char cover_url[ART_PATH_BYTES];
-    char logo_url[ART_PATH_BYTES];
-    char shot_urls[ART_MAX_SHOTS][ART_PATH_BYTES];
-    char rom_name[260];
-    char libretro_system[64];
-    char game_file[ART_PATH_BYTES];
 };
 
 // The picture files of a game on disk, for drawing: a smaller copy than GameDetails.

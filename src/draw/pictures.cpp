@@ -420,6 +420,7 @@ bool pool_init(PicturePool* pool, Renderer* r, int sw, int sh, int slots, float 
     pool->state = DECODER_IDLE;
     pool->decoded = nullptr;
     pool->stopping = false;
+    pool->wants_thread = with_thread;
     pool->has_thread = false;
     pool->thread = Thread{nullptr};
     pool->upload_slot = -1;
@@ -429,13 +430,19 @@ bool pool_init(PicturePool* pool, Renderer* r, int sw, int sh, int slots, float 
     if (slots > POOL_MAX_SLOTS) slots = POOL_MAX_SLOTS;
     pool->slots_wanted = slots;
     pool->reserved = false;
-    if (with_thread) {
-        uint32_t err = 0;
-        pool->thread = thread_start(decoder_main, pool, DECODER_STACK, &err);
-        pool->has_thread = pool->thread.handle != nullptr;
-        if (!pool->has_thread) log_line("pictures: the %d x %d decoder can't start (error %u)", sw, sh, (unsigned)err);
-    }
     return true;
+}
+
+// A pool that is never asked for (most are until the game page opens) costs no thread and stack.
+// One that can't start decodes on the main thread instead.
+static void start_decoder(PicturePool* pool) {
+    pool->wants_thread = false;
+    uint32_t err = 0;
+    pool->thread = thread_start(decoder_main, pool, DECODER_STACK, &err);
+    pool->has_thread = pool->thread.handle != nullptr;
+    if (!pool->has_thread)
+        log_line("pictures: the %d x %d decoder can't start (error %u)", pool->slot_width, pool->slot_height,
+                 (unsigned)err);
 }
 
 // The slots' regions are reserved once, when the pool is first asked for a picture: the game
@@ -616,6 +623,7 @@ bool pool_step(PicturePool* pool, double now, int budget) {
         }
         worked = true;
     }
+    if (pool->wants_thread && next_request(pool)) start_decoder(pool);
     if (!pool->has_thread) {
         for (int n = 0; n < budget && pool->upload_slot < 0; n++) {
             PictureRequest* q = next_request(pool);
@@ -718,12 +726,7 @@ Pictures* pictures_create(Renderer* r, bool with_threads) {
         const PoolShape& s = POOL_SHAPES[i];
         pool_init(&p->pools[i], r, s.width, s.height, s.slots, s.radius, s.rows, s.budget, with_threads);
     }
-    if (with_threads) {
-        uint32_t err = 0;
-        p->loader = thread_start(loader_main, p, DECODER_STACK, &err);
-        p->loader_running = p->loader.handle != nullptr;
-        if (!p->loader_running) log_line("pictures: the picture loader can't start (error %u)", (unsigned)err);
-    }
+    p->wants_loader = with_threads;
     return p;
 }
 
@@ -784,7 +787,15 @@ bool full_picture(Pictures* p, const char* path, bool start_allowed, double now,
                 view_of(&f, out);
                 return true;
             }
-        if (!start_allowed || !p->loader_running) return false;
+        if (!start_allowed) return false;
+        if (p->wants_loader && !p->loader_running) {
+            p->wants_loader = false;
+            uint32_t err = 0;
+            p->loader = thread_start(loader_main, p, DECODER_STACK, &err);
+            p->loader_running = p->loader.handle != nullptr;
+            if (!p->loader_running) log_line("pictures: the picture loader can't start (error %u)", (unsigned)err);
+        }
+        if (!p->loader_running) return false;
         for (FullPicture& f : p->full)
             if (f.in_use && f.state == FULL_QUEUED) f.in_use = false;
         FullPicture* found = nullptr;

@@ -82,6 +82,7 @@ struct PicturePool {
     char decoding_path[PICTURE_PATH_MAX];
     uint8_t* decoded;  // slot-sized premultiplied pixels; null when the file failed
     bool stopping;
+    bool wants_thread;  // the decoder starts with the pool's first request
     bool has_thread;
     Thread thread;
 
@@ -109,6 +110,7 @@ struct Pictures {
     FullPicture full[FULL_PICTURES];
     std::mutex lock;  // the picture lock: the 16 full-picture entries
     std::condition_variable wake;
+    bool wants_loader;  // the loader starts with the first full picture asked for
     bool loader_running;
     bool stopping;
     Thread loader;
@@ -149,8 +151,8 @@ bool load_picture_to_atlas(Renderer* r, const char* path, int largest_side, floa
 
 // ---- the pools -------------------------------------------------------------------------------------------
 
-// Sets the pool up and starts the decoder thread when with_thread. The slots' regions are
-// reserved on the first pool_get (fewer when the atlas has no room; logged).
+// Sets the pool up; with_thread, its decoder thread starts when the first picture is asked for.
+// The slots' regions are reserved on the first pool_get (fewer when the atlas has no room; logged).
 bool pool_init(PicturePool* pool, Renderer* r, int slot_width, int slot_height, int slots, float radius,
                int rows_per_frame, int budget, bool with_thread);
 // Stops and joins the decoder, frees the pixels (tests and tools; the program never stops them).
@@ -167,7 +169,7 @@ bool pool_step(PicturePool* pool, double now, int budget);
 
 // ---- the set held by the application ------------------------------------------------------------------
 
-// The five pools with their threads and the full-picture loader; null without memory.
+// The five pools and the full-picture loader (their threads start on first use); null without memory.
 Pictures* pictures_create(Renderer* r, bool with_threads);
 void pictures_destroy(Pictures* p);
 // Once a frame: every pool with its budget, then at most one decoded full picture placed.

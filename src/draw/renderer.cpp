@@ -395,6 +395,7 @@ static DirtyRect rect_union(DirtyRect a, DirtyRect b) {
 
 void dirty_mark(AtlasPage* page, DirtyRect rect) {
     if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0) return;
+    if (rect.y1 > page->written_top) page->written_top = rect.y1;
     int best = -1;
     int64_t best_waste = 0;
     for (int i = 0; i < page->dirty_count; i++) {
@@ -418,6 +419,7 @@ static bool page_make(Atlas* atlas) {
     if (!page->pixels) return false;
     page->texture = 0;
     page->dirty_count = 0;
+    page->written_top = 0;
     skyline_reset(page);
     atlas->page_count++;
     return true;
@@ -441,9 +443,13 @@ static bool alloc_on(Renderer* r, int page_index, int width, int height, const u
     out->y = y + 1;
     out->width = width;
     out->height = height;
-    if (pixels) copy_into_page(page, out->x, out->y, width, pixels, 0, height);
-    DirtyRect rect = {x, y, x + width + 2, y + height + 2};
-    dirty_mark(page, rect);
+    // A region given out empty (a picture slot) is sent when it is first written: until then it
+    // costs no texture rows, and it is never drawn before.
+    if (pixels) {
+        copy_into_page(page, out->x, out->y, width, pixels, 0, height);
+        DirtyRect rect = {x, y, x + width + 2, y + height + 2};
+        dirty_mark(page, rect);
+    }
     return true;
 }
 
@@ -485,7 +491,10 @@ void atlas_write_rows(Renderer* r, const AtlasRegion* region, const uint8_t* pix
     if (count > region->height - first) count = region->height - first;
     AtlasPage* page = &r->atlas.pages[region->page];
     copy_into_page(page, region->x, region->y, region->width, pixels, first, count);
-    DirtyRect rect = {region->x, region->y + first, region->x + region->width, region->y + first + count};
+    // The empty border goes with the rows (sampling at the region's edge reads it): its columns
+    // always, its top and bottom rows with the first and the last row.
+    DirtyRect rect = {region->x - 1, region->y + first - (first == 0 ? 1 : 0), region->x + region->width + 1,
+                      region->y + first + count + (first + count == region->height ? 1 : 0)};
     dirty_mark(page, rect);
 }
 
@@ -500,6 +509,7 @@ void atlas_clear_page(Renderer* r, int index) {
         if (page->skyline[i].y > top) top = page->skyline[i].y;
     memset(page->pixels, 0, (size_t)top * ROW_BYTES);
     skyline_reset(page);
+    page->written_top = 0;
     // No upload of the whole page: what the texture still holds is never drawn from, and every
     // region given out from now on is marked dirty (its border included) and sent with its zeroes.
     page->dirty_count = 0;
@@ -532,23 +542,17 @@ const uint8_t* atlas_page_pixels(const Renderer* r, int page) {
 
 // ---- textures and uploads ----------------------------------------------------------------------
 
-// The rows a page has given out: nothing above the skyline's highest node was ever written.
-static int page_top(const AtlasPage* page) {
-    int top = 0;
-    for (int i = 0; i < page->skyline_count; i++)
-        if (page->skyline[i].y > top) top = page->skyline[i].y;
-    for (int i = 0; i < page->dirty_count; i++)
-        if (page->dirty[i].y1 > top) top = page->dirty[i].y1;
-    return top;
-}
+// The rows a page has sent or will send: nothing below them is ever drawn from.
+static int page_top(const AtlasPage* page) { return page->written_top; }
 
-// A page's texture holds only its used rows, rounded up to a power of two (so that the
-// texture-space scale 2,048 / rows is exact and sampling is the same as on a whole page).
-// The driver keeps a zeroed copy of every texture: a whole page would cost 16 MiB each.
-static int texture_rows_for(int top) {
-    int rows = 256;
-    while (rows < top && rows < ATLAS_PAGE_SIZE) rows *= 2;
-    return rows;
+// A page's texture holds only the rows written, rounded up to 64 (a power of two would leave
+// up to half of it unused), and grows by at least 256 rows at a time, since growing sends the
+// page again. The driver keeps a zeroed copy of every texture: a whole page costs 16 MiB.
+static int texture_rows_for(int top, int current) {
+    int rows = (top + 63) / 64 * 64;
+    if (current > 0 && rows < current + 256) rows = current + 256;
+    if (rows < 256) rows = 256;
+    return rows > ATLAS_PAGE_SIZE ? ATLAS_PAGE_SIZE : rows;
 }
 
 // Makes the page's texture, or makes it taller when the page has grown past it; a new or
@@ -556,7 +560,7 @@ static int texture_rows_for(int top) {
 static void make_texture(Renderer* r, int index) {
     AtlasPage* page = &r->atlas.pages[index];
     int top = page_top(page);
-    int rows = texture_rows_for(top);
+    int rows = texture_rows_for(top, page->texture ? page->texture_rows : 0);
     if (page->texture && page->texture_rows > 0) {
         page->dirty[0] = DirtyRect{0, 0, ATLAS_PAGE_SIZE, top};
         page->dirty_count = top > 0 ? 1 : 0;

@@ -42,7 +42,8 @@ struct DirtyRect {
 struct AtlasPage {
     uint8_t* pixels;  // 2,048 x 2,048 RGBA, premultiplied; null until the page is made
     uint32_t texture;
-    int texture_rows;  // the texture's height: the page's used rows, rounded up
+    int texture_rows;  // the texture's height: the page's written rows, rounded up
+    int written_top;   // the rows ever marked dirty since the page was made or cleared
     SkylineNode skyline[ATLAS_SKYLINE_NODES];
     int skyline_count;
     DirtyRect dirty[ATLAS_DIRTY_RECTS];

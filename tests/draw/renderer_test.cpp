@@ -88,14 +88,17 @@ TEST(Batch, CountsDrawCallsByPageOpacityAndCapacity) {
 
 TEST(Atlas, ANewPageSendsOnlyWhatWasGivenOut) {
     Headless h;
-    AtlasRegion region;
-    ASSERT_TRUE(atlas_alloc(h.r, 300, 50, nullptr, &region));
+    static uint8_t image[300 * 50 * 4];
+    AtlasRegion region, empty;
+    ASSERT_TRUE(atlas_alloc(h.r, 300, 50, image, &region));
+    ASSERT_TRUE(atlas_alloc(h.r, 256, 384, nullptr, &empty));  // a slot waiting for its picture: not sent
     begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
     draw_region(h.r, &region, 0, 0, 300, 50);
     end_frame(h.r);
     int64_t bytes = 0;
     atlas_upload_stats(h.r, &bytes, nullptr);
     EXPECT_EQ(bytes, (int64_t)302 * 52 * 4);  // the region and its border, not the 16 MiB page
+    EXPECT_EQ(h.r->atlas.pages[region.page].texture_rows, 256);
 }
 
 TEST(Opacity, ClampsAndMultipliesAndResetsEachFrame) {
@@ -272,6 +275,34 @@ TEST(Atlas, FullAfterFivePages) {
     EXPECT_EQ(atlas_glyph_page(h.r), -1);
 }
 
+// Picture slots reserved at once cost texture rows only as pictures are written into them.
+TEST(Atlas, TextureGrowsWithTheRowsWrittenNotTheSlotsReserved) {
+    Headless h;
+    static uint8_t cover[256 * 384 * 4];
+    memset(cover, 0x40, sizeof cover);
+    AtlasRegion slots[30];
+    for (AtlasRegion& s : slots) ASSERT_TRUE(atlas_alloc(h.r, 256, 384, nullptr, &s));
+    int page = slots[0].page;
+    const AtlasRegion* low = &slots[0];
+    for (const AtlasRegion& s : slots)
+        if (s.page == page && s.y > low->y) low = &s;
+    struct Case {
+        const AtlasRegion* written;
+        int rows;
+    } cases[] = {
+        {nullptr, 256},                          // nothing written: the smallest texture
+        {&slots[0], 512},                          // 386 rows: 448 rounded up to 64, but 256 more at least
+        {low, (low->y + 384 + 1 + 63) / 64 * 64},  // the lowest slot (row 1,930): the rows down to it
+    };
+    for (const Case& c : cases) {
+        if (c.written) atlas_write(h.r, c.written, cover);
+        begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+        draw_region(h.r, &slots[0], 0, 0, 256, 384);
+        end_frame(h.r);
+        EXPECT_EQ(h.r->atlas.pages[page].texture_rows, c.rows) << (c.written ? c.written->y : -1);
+    }
+}
+
 TEST(Atlas, WritingRowsUploadsOnlyThoseRows) {
     Headless h;
     AtlasRegion region;
@@ -290,7 +321,9 @@ TEST(Atlas, WritingRowsUploadsOnlyThoseRows) {
     draw_region(h.r, &region, 0, 0, 300, 50);
     end_frame(h.r);
     atlas_upload_stats(h.r, &after, nullptr);
-    EXPECT_EQ(after - before, (int64_t)300 * (3 + 2) * 4);
+    // The region was given out empty: its border columns go with every row, its bottom border
+    // row with its last row.
+    EXPECT_EQ(after - before, (int64_t)302 * (3 + 2 + 1) * 4);
     const uint8_t* page = atlas_page_pixels(h.r, region.page);
     EXPECT_EQ(page[((size_t)(region.y + 11) * ATLAS_PAGE_SIZE + region.x) * 4], 0x7f);
     EXPECT_EQ(page[((size_t)(region.y + 13) * ATLAS_PAGE_SIZE + region.x) * 4], 0);
