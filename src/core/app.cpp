@@ -108,6 +108,7 @@ int app_main(const char* command_line) {
     // Value-initialised: the state starts all zero, and its locks are constructed.
     AppState* app = new AppState();
     app->started.start = hires_counter();
+    app->started.process_age = process_age_seconds();
     process_setup();
 
     bool another = false;
@@ -135,6 +136,9 @@ int app_main(const char* command_line) {
     if (!claimed)
         log_line("the single-instance lock could not be claimed (error %lu): a second start is not caught",
                  (unsigned long)claim_error);
+    // The loader's work before the entry point (its DLLs) is not in the first-frame line.
+    if (app->options.bench && app->started.process_age >= 0)
+        log_line("bench: the process was made %.0f ms before the start mark", app->started.process_age * 1000);
     if (!have_folder) log_line("the program's own folder could not be read: its files are kept in the working folder");
 
     // The work that needs neither the window nor OpenGL runs on a thread while this one makes them:

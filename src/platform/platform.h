@@ -130,6 +130,9 @@ int64_t wall_seconds();     // [both] seconds since 1970, UTC
 void sleep_ms(int ms);      // [both]
 void cpu_pause();           // [both] a processor pause for spin-waits
 double process_cpu_seconds();  // [both] user and kernel time of this process so far (benches)
+// [both] Seconds since this process was made (before the loader brought in its DLLs); benches.
+// -1 when the system does not say.
+double process_age_seconds();
 
 struct LocalTime {
     int year, month, day, hour, minute, second;
