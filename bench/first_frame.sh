@@ -4,16 +4,17 @@
 # round, then the medians and the median of the rounds' own ratios. Each side gives two figures:
 # from the top of its entry point, and from the creation of its process (so that the DLLs the
 # loader brings in before the entry point count too).
-# With a second dist folder, that build's launcher runs as a third program in each round (an A/B
-# of two builds, e.g. one made from another commit into another folder).
-# Usage: bench/first_frame.sh [RUNS] [OTHER_DIST]   (RUNS >= 9; after ./test.sh or ./run.sh)
+# Other dist folders given after RUNS run as more programs in each round (b, c, ...: an A/B of
+# builds, e.g. ones made from other commits and copied aside), each against a and the bare one.
+# Usage: bench/first_frame.sh [RUNS] [OTHER_DIST...]   (RUNS >= 9; after ./test.sh or ./run.sh)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/setup.sh"
 RUNS=${1:-9}
 ((RUNS >= 9)) || RUNS=9
-OTHER=${2:-}
-[[ -z $OTHER || -f $OTHER/sofabay.exe ]] || { echo "no sofabay.exe in $OTHER" >&2; exit 2; }
+shift || true
+OTHERS=("$@")
+for o in "${OTHERS[@]}"; do [[ -f $o/sofabay.exe ]] || { echo "no sofabay.exe in $o" >&2; exit 2; }; done
 
 ninja -C "$BUILD/win" sofabay bare_window bench_steam >/dev/null
 work=$(mktemp -d /tmp/sofa-first-frame-XXXXXX)
@@ -30,10 +31,11 @@ wine "$BUILD/win/bench/bench_steam.exe" "Z:$work/steam" 1 >/dev/null 2>&1 </dev/
 export SOFA_STEAM="Z:$work/steam" SOFA_OFFLINE=1
 apps=(a)
 cp -r "$ROOT/dist" "$work/a"
-if [[ -n $OTHER ]]; then
-  cp -r "$OTHER" "$work/b"
-  apps+=(b)
-fi
+letters=(b c d e f g)
+for i in "${!OTHERS[@]}"; do
+  cp -r "${OTHERS[$i]}" "$work/${letters[$i]}"
+  apps+=("${letters[$i]}")
+done
 for app in "${apps[@]}"; do
   # The first run reads the stores and writes library.cache; the timed runs start from it.
   wine "$work/$app/sofabay.exe" --window --bench 12 --mute >/dev/null 2>&1 </dev/null
@@ -84,7 +86,7 @@ for n in "${apps[@]}"; do
   printf "%s vs bare, median of paired ratios: %sx / %sx  (at most 1.3x)\n" "$n" \
     "$(paired "$work/$n.entry" "$work/bare.entry")" "$(paired "$work/$n.process" "$work/bare.process")"
 done
-if [[ -n $OTHER ]]; then
-  printf "a vs b, median of paired ratios: %sx / %sx\n" \
-    "$(paired "$work/a.entry" "$work/b.entry")" "$(paired "$work/a.process" "$work/b.process")"
-fi
+for n in "${apps[@]:1}"; do
+  printf "a vs %s, median of paired ratios: %sx / %sx\n" "$n" \
+    "$(paired "$work/a.entry" "$work/$n.entry")" "$(paired "$work/a.process" "$work/$n.process")"
+done
