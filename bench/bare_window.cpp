@@ -1,7 +1,8 @@
 // The floor for the first frame: a bare Win32 program that opens a 1,600 by 900 window, makes a
 // WGL context with the launcher's pixel format, clears once and swaps, timed from the top of
 // WinMain as the launcher times itself from the top of its start-up. Prints
-// "first frame N ms after starting". A bench program of its own, so it talks to Win32 directly.
+// "first frame N ms after starting; the process was made M ms before WinMain" (M: the loader's
+// work, its DLLs among it). A bench program of its own, so it talks to Win32 directly.
 // With "--hold SECONDS" it keeps clearing and swapping that long: the memory bench's floor.
 #if defined(_WIN32)
 #include <windows.h>
@@ -25,6 +26,9 @@ static double ms_since(LARGE_INTEGER from) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
+    FILETIME created, ended, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    GetSystemTimePreciseAsFileTime(&now);
     SetProcessDPIAware();
     WNDCLASSA wc = {};
     wc.style = CS_OWNDC;
@@ -55,7 +59,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     glClearColor(5 / 255.0f, 7 / 255.0f, 13 / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SwapBuffers(dc);
-    printf("first frame %.0f ms after starting\n", ms_since(start));
+    auto ticks = [](FILETIME t) { return ((ULONGLONG)t.dwHighDateTime << 32) | t.dwLowDateTime; };
+    printf("first frame %.0f ms after starting; the process was made %.0f ms before WinMain\n", ms_since(start),
+           (double)(ticks(now) - ticks(created)) / 1e4);
     fflush(stdout);
     const char* hold = command_line ? strstr(command_line, "--hold ") : nullptr;
     if (hold) {

@@ -86,6 +86,7 @@ struct StartWork {
     AppState* app;
     LogHold held;  // its lines, written in start-up's order once it is done
     bool have_library;
+    float scale;  // the first frame's display scale, from the window's planned size
 };
 
 // Runs beside the window's and OpenGL's making; touches only the renderer's atlas, the fonts, the
@@ -94,11 +95,15 @@ static void start_work(void* argument) {
     StartWork* w = (StartWork*)argument;
     AppState* app = w->app;
     log_hold_begin(&w->held);
+    // XInput's first call searches the devices: done here, the first frame's input finds it ready.
+    xinput_prepare(nullptr);
     load_sounds(app->paths.assets_dir, app->options.mute);
+    // At the first frame's scale, so that frame neither paints the icons again nor drops the glyphs.
+    set_display_scale(w->scale);
     fonts_start(app->renderer, app->paths.assets_dir, app->fonts);
     app->pictures = pictures_create(app->renderer, true);
     if (!app->pictures) log_text("no memory for the picture pools: drawn covers only");
-    icons_set_scale(app->renderer, 1.0f);
+    icons_set_scale(app->renderer, w->scale);
     w->have_library = frame_start_library(app);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
     log_hold_end();
@@ -108,6 +113,7 @@ int app_main(const char* command_line) {
     // Value-initialised: the state starts all zero, and its locks are constructed.
     AppState* app = new AppState();
     app->started.start = hires_counter();
+    app->started.process_age = process_age_seconds();
     process_setup();
 
     bool another = false;
@@ -135,6 +141,9 @@ int app_main(const char* command_line) {
     if (!claimed)
         log_line("the single-instance lock could not be claimed (error %lu): a second start is not caught",
                  (unsigned long)claim_error);
+    // The loader's work before the entry point (its DLLs) is not in the first-frame line.
+    if (app->options.bench && app->started.process_age >= 0)
+        log_line("bench: the process was made %.0f ms before the start mark", app->started.process_age * 1000);
     if (!have_folder) log_line("the program's own folder could not be read: its files are kept in the working folder");
 
     // The work that needs neither the window nor OpenGL runs on a thread while this one makes them:
@@ -160,12 +169,16 @@ int app_main(const char* command_line) {
     }
     set_folder_scan(scan_user_folders);
     watch_set_closed_right_away(closed_right_away_text);
-    StartWork work = {app, {nullptr, 0, 0}, false};
+    WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, loop_window_event, app};
+    int planned_width = 0, planned_height = 0;
+    float scale = window_planned_size(&desc, &planned_width, &planned_height)
+                      ? letterbox(planned_width, planned_height).scale
+                      : 1.0f;
+    StartWork work = {app, {nullptr, 0, 0}, false, scale};
     uint32_t error = 0;
     Thread worker = {nullptr};
     if (app->renderer) worker = thread_start(start_work, &work, START_WORK_STACK, &error);
 
-    WindowDesc desc = {WINDOW_CLASS, "Sofabay", app->options.windowed, 1600, 900, loop_window_event, app};
     app->window = window_create(&desc, &error);
     if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
     Renderer* gl_renderer = app->renderer;  // the worker reads app->renderer: it is not written here

@@ -17,6 +17,7 @@ int parse_press_script(const char* text, PressEvent* out, int max);
 // Start-up marks of the high-resolution counter, for the first-frame line.
 struct StartMarks {
     int64_t start;
+    double process_age;  // seconds from the process's making to the start mark; -1 unknown
     int64_t gl_ready;
     int64_t library_ready;
 };

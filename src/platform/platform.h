@@ -130,6 +130,9 @@ int64_t wall_seconds();     // [both] seconds since 1970, UTC
 void sleep_ms(int ms);      // [both]
 void cpu_pause();           // [both] a processor pause for spin-waits
 double process_cpu_seconds();  // [both] user and kernel time of this process so far (benches)
+// [both] Seconds since this process was made (before the loader brought in its DLLs); benches.
+// -1 when the system does not say.
+double process_age_seconds();
 
 struct LocalTime {
     int year, month, day, hour, minute, second;
@@ -285,6 +288,9 @@ struct Window {
 };
 
 Window window_create(const WindowDesc* desc, uint32_t* os_error);  // [win32] not shown yet
+// [both] The client size window_create will give for desc, known before the window is made:
+// the windowed size, or the primary monitor's (win32); false when it can't be told.
+bool window_planned_size(const WindowDesc* desc, int* width, int* height);
 // [win32] Show it: without activating it (bench runs), or shown and brought to the front.
 void window_show(Window window, bool activate);
 // [win32] Empties the message queue, dispatching to the handler.
@@ -330,6 +336,11 @@ enum { XINPUT_STATE_BYTES = 16 };
 // (loaded on first use). 0 when a pad answers there, with the 16 bytes copied into state; else
 // the error: 1167 no pad there, or the loader's error when the DLL or its entry is missing.
 uint32_t xinput_get_state(int index, uint8_t* state, int width);
+// [win32] Loads XInput on the calling thread and asks it once, so that its own start (a search of
+// the devices) is over before the main thread's first xinput_get_state. Leaves that call's state
+// alone. False with the loader's error when the DLL or its entry is missing; posix: false,
+// PLAT_NOT_SUPPORTED.
+bool xinput_prepare(uint32_t* os_error);
 
 enum HidPadKind { HID_PAD_NONE, HID_PAD_DUALSHOCK4, HID_PAD_DUALSENSE };
 enum { HID_PAD_REPORT_MAX = 1024 };

@@ -195,6 +195,26 @@ TEST(Time, ProcessCpuTimeGrowsWithWork) {
     EXPECT_GE(process_cpu_seconds() - before, 0.05);
 }
 
+// The age counts from the process's making, before main: never negative, never behind the wall
+// clock's own steps (a unit mix-up of 100 ns ticks or clock ticks shows as a jump or a stall).
+TEST(Time, ProcessAgeFollowsTheClock) {
+    double a = process_age_seconds();
+    ASSERT_GE(a, 0.0);
+    EXPECT_LT(a, 3600.0);
+    sleep_ms(120);
+    double b = process_age_seconds();
+    EXPECT_GT(b - a, 0.09);
+    EXPECT_LT(b - a, 5.0);
+}
+
+TEST(Window, PlannedSizeOfAWindowedWindowIsItsClientArea) {
+    WindowDesc desc = {"SofabayPlanTest", "plan", true, 1600, 900, nullptr, nullptr};
+    int w = 0, h = 0;
+    ASSERT_TRUE(window_planned_size(&desc, &w, &h));
+    EXPECT_EQ(w, 1600);
+    EXPECT_EQ(h, 900);
+}
+
 static void bump(void* p) {
     ((std::atomic<int>*)p)->fetch_add(1);
 }

@@ -2,6 +2,11 @@
 // answers "not supported" and the program runs with the keyboard and mouse alone.
 #include "platform/platform.h"
 
+bool xinput_prepare(uint32_t* os_error) {
+    if (os_error) *os_error = PLAT_NOT_SUPPORTED;
+    return false;
+}
+
 uint32_t xinput_get_state(int index, uint8_t* state, int width) {
     return PLAT_NOT_SUPPORTED;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -256,6 +257,28 @@ double process_cpu_seconds() {
     struct rusage u;
     if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
     return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// /proc/self/stat's 22nd field is the start in clock ticks after boot; CLOCK_BOOTTIME counts the same.
+double process_age_seconds() {
+    FILE* f = fopen("/proc/self/stat", "rb");
+    if (!f) return -1;
+    char text[1024];
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    text[n] = 0;
+    const char* p = strrchr(text, ')');  // the program's name may hold spaces and brackets
+    if (!p) return -1;
+    unsigned long long start = 0;
+    int field = 2;
+    for (p++; *p && field < 22; p++)
+        if (*p == ' ') field++;
+    if (field != 22 || sscanf(p, "%llu", &start) != 1) return -1;
+    long hz = sysconf(_SC_CLK_TCK);
+    struct timespec ts;
+    if (hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return -1;
+    double age = (double)ts.tv_sec + (double)ts.tv_nsec / 1e9 - (double)start / (double)hz;
+    return age < 0 ? 0 : age;
 }
 
 uint64_t tick_ms() {

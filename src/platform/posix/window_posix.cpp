@@ -1,6 +1,13 @@
 // Windows and OpenGL contexts are not offered natively yet: each call says so in its result.
 #include "platform/platform.h"
 
+bool window_planned_size(const WindowDesc* desc, int* width, int* height) {
+    if (!desc->windowed) return false;  // no screen to measure here
+    *width = desc->client_width;
+    *height = desc->client_height;
+    return true;
+}
+
 Window window_create(const WindowDesc*, uint32_t* os_error) {
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;
     Window w = {nullptr};

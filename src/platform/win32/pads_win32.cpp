@@ -52,6 +52,19 @@ static void xinput_load() {
     g_pads.xinput_get = (XInputGetStateFunction)(void*)entry;
 }
 
+bool xinput_prepare(uint32_t* os_error) {
+    // The module stays loaded (its count is kept), so the main thread's own load is a lookup.
+    HMODULE module = LoadLibraryExA("xinput1_4.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    FARPROC entry = module ? GetProcAddress(module, MAKEINTRESOURCEA(XINPUT_GET_STATE_ORDINAL)) : nullptr;
+    if (!entry) {
+        if (os_error) *os_error = GetLastError();
+        return false;
+    }
+    XINPUT_STATE raw;
+    ((XInputGetStateFunction)(void*)entry)(0, &raw);
+    return true;
+}
+
 uint32_t xinput_get_state(int index, uint8_t* state, int width) {
     if (index < 0 || index > 3 || !state || width < XINPUT_STATE_BYTES) return ERROR_BAD_ARGUMENTS;
     if (!g_pads.xinput_tried) xinput_load();

@@ -268,6 +268,15 @@ double process_cpu_seconds() {
     return (double)(ticks(kernel) + ticks(user)) / 1e7;  // 100 ns units
 }
 
+double process_age_seconds() {
+    FILETIME created, ended, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return -1;
+    GetSystemTimePreciseAsFileTime(&now);
+    auto ticks = [](FILETIME t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; };
+    if (ticks(now) < ticks(created)) return -1;
+    return (double)(ticks(now) - ticks(created)) / 1e7;
+}
+
 uint64_t tick_ms() {
     return GetTickCount64();
 }

@@ -65,6 +65,25 @@ static LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam,
     return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
+static RECT primary_monitor() {
+    POINT origin = {0, 0};
+    MONITORINFO mi = {sizeof mi};
+    if (!GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &mi)) SetRectEmpty(&mi.rcMonitor);
+    return mi.rcMonitor;
+}
+
+bool window_planned_size(const WindowDesc* desc, int* width, int* height) {
+    if (desc->windowed) {
+        *width = desc->client_width;
+        *height = desc->client_height;
+        return true;
+    }
+    RECT m = primary_monitor();
+    *width = m.right - m.left;
+    *height = m.bottom - m.top;
+    return *width > 0 && *height > 0;
+}
+
 Window window_create(const WindowDesc* desc, uint32_t* os_error) {
     Window out = {nullptr};
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -97,13 +116,11 @@ Window window_create(const WindowDesc* desc, uint32_t* os_error) {
         h = r.bottom - r.top;
     } else {
         style = WS_POPUP;
-        POINT origin = {0, 0};
-        MONITORINFO mi = {sizeof mi};
-        GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &mi);
-        x = mi.rcMonitor.left;
-        y = mi.rcMonitor.top;
-        w = mi.rcMonitor.right - mi.rcMonitor.left;
-        h = mi.rcMonitor.bottom - mi.rcMonitor.top;
+        RECT m = primary_monitor();
+        x = m.left;
+        y = m.top;
+        w = m.right - m.left;
+        h = m.bottom - m.top;
     }
     HWND hwnd = CreateWindowExA(0, desc->class_name, desc->title, style, x, y, w, h, nullptr, nullptr, instance,
                                 nullptr);
