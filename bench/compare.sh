@@ -7,6 +7,7 @@
 #   the same scan while the launcher starts      its "read in" line       vs bare_steam_read.exe
 #   high-water memory at 3,000 games             the launcher's VmHWM (Wine's process of it)
 #   Page Down held on 3,000 games                bench_home (Wine with llvmpipe, and native)
+#                                                after bare_draw.exe: the present and a layer's cost
 # Usage: bench/compare.sh [RUNS]   (RUNS >= 7; after ./test.sh or ./run.sh has built dist/)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,7 @@ NATIVE="$BUILD/bench-native"
 
 echo "== building the bench programs"
 build_windows >/dev/null
-ninja -C "$BUILD/win" bench_steam bench_home bare_window bare_steam_read >/dev/null
+ninja -C "$BUILD/win" bench_steam bench_home bare_window bare_steam_read bare_draw >/dev/null
 cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOFA_SANITIZE=OFF >/dev/null
 ninja -C "$NATIVE" bench_steam bench_home bare_steam_read >/dev/null
 
@@ -137,6 +138,7 @@ row "Steam scan during start-up, Wine:" "$sscan" "$wbare" "$(ratio "$sscan" "$wb
 printf "high-water memory at 3,000 games:        %s MB  (at most 150 MB)\n" "$((hwm / 1024))"
 
 echo
-echo "== Page Down held on 3,000 games ($HOME_FRAMES frames)"
+echo "== Page Down held on 3,000 games ($HOME_FRAMES frames), after the driver's floor"
+wine "$BUILD/win/bench/bare_draw.exe" 30 2>/dev/null </dev/null
 wine "$BUILD/win/bench/bench_home.exe" "$(winepath -w "$ROOT/dist/assets" 2>/dev/null)" "$HOME_FRAMES" 2>/dev/null </dev/null
 "$NATIVE/bench/bench_home" "$ROOT/dist/assets" "$HOME_FRAMES"

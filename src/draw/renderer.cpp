@@ -75,9 +75,10 @@ struct GlFunctions {
     void(SOFA_GLAPI* DrawArrays)(GLenum, GLint, GLsizei);
     void(SOFA_GLAPI* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
     void(SOFA_GLAPI* Finish)();
-    // The twenty that OpenGL 1.1 lacks, in the order they are loaded
+    // Those that OpenGL 1.1 lacks, in the order they are loaded
     void(SOFA_GLAPI* ActiveTexture)(GLenum);
     void(SOFA_GLAPI* AttachShader)(GLuint, GLuint);
+    void(SOFA_GLAPI* BindAttribLocation)(GLuint, GLuint, const GLchar*);
     void(SOFA_GLAPI* BindBuffer)(GLenum, GLuint);
     void(SOFA_GLAPI* BufferData)(GLenum, GLsizeiptr, const void*, GLenum);
     void(SOFA_GLAPI* CompileShader)(GLuint);
@@ -120,6 +121,18 @@ static const char* const FRAGMENT_SHADER =
     "varying vec4 v_colour;\n"
     "void main() { gl_FragColor = texture2D(s_sampler, v_texCoord) * v_colour; }\n";
 
+// Flat colours, gradients and round glows skip the texture: a software driver samples every texel
+// of a quad (with filtering), and that costs it about ten times the blend of a plain colour. The
+// glow's smooth radial fade is worked out here; a plain colour stays at the centre, where it is 1.
+static const char* const FLAT_FRAGMENT_SHADER =
+    "#version 120\n"
+    "varying vec2 v_texCoord;\n"
+    "varying vec4 v_colour;\n"
+    "void main() {\n"
+    "  float s = clamp(1.0 - 2.0 * length(v_texCoord - vec2(0.5)), 0.0, 1.0);\n"
+    "  gl_FragColor = v_colour * (s * s * (3.0 - 2.0 * s));\n"
+    "}\n";
+
 static const int PAGE_BYTES = ATLAS_PAGE_SIZE * ATLAS_PAGE_SIZE * 4;
 static const int ROW_BYTES = ATLAS_PAGE_SIZE * 4;
 static const int MERGE_WASTE = 4096;
@@ -149,7 +162,7 @@ Renderer* renderer_create_headless() {
     return r;
 }
 
-// The twenty entry points beyond OpenGL 1.1, in the order bring-up asks for them.
+// The entry points beyond OpenGL 1.1, in the order bring-up asks for them.
 #define SOFA_GL_LOAD(field, name) {(void**)&fns->field, name}
 static bool load_functions(GlFunctions* fns) {
     struct Entry {
@@ -173,6 +186,7 @@ static bool load_functions(GlFunctions* fns) {
         SOFA_GL_LOAD(Finish, "glFinish"),
         SOFA_GL_LOAD(ActiveTexture, "glActiveTexture"),
         SOFA_GL_LOAD(AttachShader, "glAttachShader"),
+        SOFA_GL_LOAD(BindAttribLocation, "glBindAttribLocation"),
         SOFA_GL_LOAD(BindBuffer, "glBindBuffer"),
         SOFA_GL_LOAD(BufferData, "glBufferData"),
         SOFA_GL_LOAD(CompileShader, "glCompileShader"),
@@ -219,20 +233,28 @@ static GLuint compile_shader(GlFunctions* gl, GLenum kind, const char* source) {
     return shader;
 }
 
-static void build_program(Renderer* r) {
-    GlFunctions* gl = r->gl;
+static uint32_t link_program(GlFunctions* gl, const char* fragment, ProgramSlots* slots) {
     GLuint vs = compile_shader(gl, GL_VERTEX_SHADER_, VERTEX_SHADER);
-    GLuint fs = compile_shader(gl, GL_FRAGMENT_SHADER_, FRAGMENT_SHADER);
-    r->program = gl->CreateProgram();
-    gl->AttachShader(r->program, vs);
-    gl->AttachShader(r->program, fs);
-    gl->LinkProgram(r->program);
-    r->loc_vertex = gl->GetAttribLocation(r->program, "a_vertex");
-    r->loc_model_view = gl->GetUniformLocation(r->program, "u_modelViewMatrix");
-    r->loc_projection = gl->GetUniformLocation(r->program, "u_projectionMatrix");
-    r->loc_texture_space = gl->GetUniformLocation(r->program, "u_textureSpaceMatrix");
-    r->loc_sampler = gl->GetUniformLocation(r->program, "s_sampler");
-    r->loc_colour = gl->GetAttribLocation(r->program, "a_colour");
+    GLuint fs = compile_shader(gl, GL_FRAGMENT_SHADER_, fragment);
+    GLuint program = gl->CreateProgram();
+    gl->AttachShader(program, vs);
+    gl->AttachShader(program, fs);
+    // Both programs read one vertex layout, so the attributes are set up once for either.
+    gl->BindAttribLocation(program, 0, "a_vertex");
+    gl->BindAttribLocation(program, 1, "a_colour");
+    gl->LinkProgram(program);
+    slots->vertex = gl->GetAttribLocation(program, "a_vertex");
+    slots->colour = gl->GetAttribLocation(program, "a_colour");
+    slots->model_view = gl->GetUniformLocation(program, "u_modelViewMatrix");
+    slots->projection = gl->GetUniformLocation(program, "u_projectionMatrix");
+    slots->texture_space = gl->GetUniformLocation(program, "u_textureSpaceMatrix");
+    slots->sampler = gl->GetUniformLocation(program, "s_sampler");
+    return program;
+}
+
+static void build_program(Renderer* r) {
+    r->program = link_program(r->gl, FRAGMENT_SHADER, &r->textured);
+    r->flat_program = link_program(r->gl, FLAT_FRAGMENT_SHADER, &r->flat);
 }
 
 // Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there. OpenGL
@@ -643,7 +665,6 @@ void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clea
     gl->Clear(GL_COLOR_BUFFER_BIT_);
     gl->Enable(GL_BLEND_);
     gl->BlendFunc(GL_ONE_, GL_ONE_MINUS_SRC_ALPHA_);
-    gl->UseProgram(r->program);
     float identity[16], projection[16];
     matrix_identity(identity);
     matrix_identity(projection);
@@ -652,13 +673,20 @@ void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clea
     projection[10] = -1.0f;
     projection[12] = -1.0f;
     projection[13] = 1.0f;
-    if (r->loc_model_view >= 0) gl->UniformMatrix4fv(r->loc_model_view, 1, 0, identity);
-    if (r->loc_texture_space >= 0) gl->UniformMatrix4fv(r->loc_texture_space, 1, 0, identity);
+    const uint32_t programs[2] = {r->flat_program, r->program};
+    const ProgramSlots* slots[2] = {&r->flat, &r->textured};
+    for (int i = 0; i < 2; i++) {
+        const ProgramSlots* p = slots[i];
+        gl->UseProgram(programs[i]);
+        if (p->model_view >= 0) gl->UniformMatrix4fv(p->model_view, 1, 0, identity);
+        if (p->texture_space >= 0) gl->UniformMatrix4fv(p->texture_space, 1, 0, identity);
+        if (p->projection >= 0) gl->UniformMatrix4fv(p->projection, 1, 0, projection);
+        if (p->sampler >= 0) gl->Uniform1i(p->sampler, 0);
+    }
+    r->current_program = r->program;
     r->texture_space_rows = ATLAS_PAGE_SIZE;
-    if (r->loc_projection >= 0) gl->UniformMatrix4fv(r->loc_projection, 1, 0, projection);
-    if (r->loc_sampler >= 0) gl->Uniform1i(r->loc_sampler, 0);
-    if (r->loc_vertex >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_vertex);
-    if (r->loc_colour >= 0) gl->EnableVertexAttribArray((GLuint)r->loc_colour);
+    if (r->textured.vertex >= 0) gl->EnableVertexAttribArray((GLuint)r->textured.vertex);
+    if (r->textured.colour >= 0) gl->EnableVertexAttribArray((GLuint)r->textured.colour);
 }
 
 Viewport letterbox(int width, int height) {
@@ -686,7 +714,7 @@ void renderer_flush(Renderer* r) {
     if (r->batch_quads == 0) return;
     double start = r->clock();
     for (int i = 0; i < r->run_count; i++)
-        if (!r->atlas.pages[r->runs[i].page].texture) make_texture(r, r->runs[i].page);
+        if (r->runs[i].page != FLAT_PAGE && !r->atlas.pages[r->runs[i].page].texture) make_texture(r, r->runs[i].page);
     upload_dirty(r);
 
     double t0 = r->clock();
@@ -701,30 +729,38 @@ void renderer_flush(Renderer* r) {
         gl->BufferData(GL_ARRAY_BUFFER_, (GLsizeiptr)r->batch_quads * QUAD_FLOATS * sizeof(float), r->batch,
                        GL_STREAM_DRAW_);
         const GLsizei stride = VERTEX_FLOATS * sizeof(float);
-        if (r->loc_vertex >= 0) gl->VertexAttribPointer((GLuint)r->loc_vertex, 4, GL_FLOAT_, 0, stride, NULL);
-        if (r->loc_colour >= 0)
-            gl->VertexAttribPointer((GLuint)r->loc_colour, 4, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
+        if (r->textured.vertex >= 0) gl->VertexAttribPointer((GLuint)r->textured.vertex, 4, GL_FLOAT_, 0, stride, NULL);
+        if (r->textured.colour >= 0)
+            gl->VertexAttribPointer((GLuint)r->textured.colour, 4, GL_FLOAT_, 0, stride,
+                                    (const void*)(4 * sizeof(float)));
         gl->ActiveTexture(GL_TEXTURE0_);
     }
     double t1 = r->clock();
     double bind = 0;
     for (int i = 0; i < r->run_count; i++) {
         const BatchRun* run = &r->runs[i];
-        const AtlasPage* page = &r->atlas.pages[run->page];
-        uint32_t texture = page->texture;
         double b0 = r->clock();
-        if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, texture);
-        if (page->texture_rows != r->texture_space_rows) {
-            r->texture_space_rows = page->texture_rows;
-            if (r->gl && r->loc_texture_space >= 0) {
-                float m[16];
-                matrix_identity(m);
-                m[5] = (float)ATLAS_PAGE_SIZE / (float)page->texture_rows;
-                r->gl->UniformMatrix4fv(r->loc_texture_space, 1, 0, m);
-            }
+        uint32_t program = run->page == FLAT_PAGE ? r->flat_program : r->program;
+        if (program != r->current_program) {
+            if (r->gl) r->gl->UseProgram(program);
+            r->current_program = program;
         }
-        if (texture != r->last_texture) r->stats.texture_changes++;
-        r->last_texture = texture;
+        if (run->page != FLAT_PAGE) {
+            const AtlasPage* page = &r->atlas.pages[run->page];
+            uint32_t texture = page->texture;
+            if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, texture);
+            if (page->texture_rows != r->texture_space_rows) {
+                r->texture_space_rows = page->texture_rows;
+                if (r->gl && r->textured.texture_space >= 0) {
+                    float m[16];
+                    matrix_identity(m);
+                    m[5] = (float)ATLAS_PAGE_SIZE / (float)page->texture_rows;
+                    r->gl->UniformMatrix4fv(r->textured.texture_space, 1, 0, m);
+                }
+            }
+            if (texture != r->last_texture) r->stats.texture_changes++;
+            r->last_texture = texture;
+        }
         bind += r->clock() - b0;
         if (r->gl) r->gl->DrawArrays(GL_TRIANGLES_, run->first * 6, run->quads * 6);
         r->stats.draw_calls++;
@@ -748,11 +784,11 @@ static void tint_of(uint32_t c, float opacity, float out[4]) {
     out[3] = a;
 }
 
-void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
-                       float width, float height, const uint32_t colours[4]) {
+// Adds a quad to the batch, in the run of its page (FLAT_PAGE: untextured); s and t run 0 to 1.
+static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y, float width,
+                      float height, const uint32_t colours[4]) {
     float opacity = r->screen_opacity * r->item_opacity;
     if (!(width > 0) || !(height > 0) || !(opacity > 0)) return;
-    if (page < 0 || page >= r->atlas.page_count) return;
     const Transform* t = &r->transform;
     if (t->scale != 1.0f || t->offset_x != 0.0f || t->offset_y != 0.0f) {
         transform_point(t, x, y, &x, &y);
@@ -766,9 +802,7 @@ void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, floa
         run->first = r->batch_quads;
         run->quads = 0;
     }
-    const float k = 1.0f / ATLAS_PAGE_SIZE;
     float x0 = x, y0 = y, x1 = x + width, y1 = y + height;
-    float s0 = u0 * k, t0 = v0 * k, s1 = u1 * k, t1 = v1 * k;
     float c[4][4];
     for (int i = 0; i < 4; i++) tint_of(colours[i], opacity, c[i]);
     const float corner[4][4] = {{x0, y0, s0, t0}, {x1, y0, s1, t0}, {x0, y1, s0, t1}, {x1, y1, s1, t1}};
@@ -780,6 +814,22 @@ void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, floa
     }
     r->runs[r->run_count - 1].quads++;
     r->batch_quads++;
+}
+
+void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
+                       float width, float height, const uint32_t colours[4]) {
+    if (page < 0 || page >= r->atlas.page_count) return;
+    const float k = 1.0f / ATLAS_PAGE_SIZE;
+    push_quad(r, page, u0 * k, v0 * k, u1 * k, v1 * k, x, y, width, height, colours);
+}
+
+void draw_flat_corners(Renderer* r, float x, float y, float width, float height, const uint32_t colours[4]) {
+    push_quad(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, x, y, width, height, colours);
+}
+
+void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour) {
+    const uint32_t c[4] = {colour, colour, colour, colour};
+    push_quad(r, FLAT_PAGE, 0, 0, 1, 1, x, y, width, height, c);
 }
 
 void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,

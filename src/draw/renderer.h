@@ -1,5 +1,5 @@
-// The renderer: the OpenGL 2.1 bring-up, the one shader program, the quad batch, opacity and the
-// drawing transform, and the five-page texture atlas with its dirty-rectangle uploads.
+// The renderer: the OpenGL 2.1 bring-up, the two shader programs (textured, flat), the quad batch,
+// opacity and the drawing transform, and the five-page texture atlas with its dirty-rectangle uploads.
 // Leaves glyphs to font.h, pictures and shapes to their own modules, the pacing of frames to core/loop.
 #pragma once
 
@@ -86,9 +86,17 @@ struct Viewport {
 
 struct GlFunctions;  // the loaded entry points, private to renderer.cpp
 
+// Where a program's attributes and uniforms are (-1: not used by it).
+struct ProgramSlots {
+    int vertex, colour;
+    int model_view, projection, texture_space, sampler;
+};
+
+enum { FLAT_PAGE = -1 };  // a run of plain colours and gradients: no texture at all
+
 // Quads of one page that follow each other in the batch: one draw call.
 struct BatchRun {
-    int page;
+    int page;  // FLAT_PAGE for untextured quads
     int first;  // the first quad's index in the batch
     int quads;
 };
@@ -96,9 +104,10 @@ struct BatchRun {
 struct Renderer {
     GlContext context;
     GlFunctions* gl;  // null: no OpenGL (batches are counted and dropped; tests of the portable parts)
-    uint32_t program;
-    int loc_vertex, loc_model_view, loc_projection, loc_texture_space, loc_sampler;
-    int loc_colour;  // the attribute a_colour
+    uint32_t program;       // texels times the vertex colour
+    uint32_t flat_program;  // the vertex colour alone
+    ProgramSlots textured, flat;
+    uint32_t current_program;
 
     Atlas atlas;
 
@@ -129,8 +138,8 @@ struct Renderer {
 // A renderer without OpenGL: the atlas and the batch work, flushes are counted but draw nothing.
 // Free with renderer_destroy.
 Renderer* renderer_create_headless();
-// OpenGL 2.1 on the window (pixel format, context, version test, the twenty entry points, the
-// program). On success *out is set and "GL <version>, <renderer>" logged. On failure logs
+// OpenGL 2.1 on the window (pixel format, context, version test, the entry points, the
+// programs). On success *out is set and "GL <version>, <renderer>" logged. On failure logs
 // "no OpenGL 2.1 here (context %p)" and returns false; the caller tells the user and exits.
 // A headless renderer already in *out (its atlas filled while the window was made) gets OpenGL
 // in place; its textures are made at its first flush.
@@ -159,6 +168,11 @@ void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float
 // across the quad: gradients.
 void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
                        float width, float height, const uint32_t colours[4]);
+// A plain colour or a gradient: the colour at each corner as above, with no texture sampled.
+void draw_flat_corners(Renderer* r, float x, float y, float width, float height, const uint32_t colours[4]);
+// A round soft glow filling the ellipse inside the rectangle: the colour at its centre, fading to
+// nothing at its edge as smoothstep(1 - 2 x the distance from the centre, in halves of the sides).
+void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour);
 // A region drawn whole at (x, y) with the given size.
 void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height);
 void renderer_flush(Renderer* r);

@@ -181,18 +181,26 @@ static void nine_slice(Renderer* r, const ShapeEntry* s, float x, float y, float
     float dy[4] = {y, y + c, y + h - c, y + h};
     // The middle slice keeps half a texel off the corners so that filtering cannot bleed.
     float t0[3] = {0, k + 0.5f, n - k}, t1[3] = {k, n - k - 0.5f, n};
+    // The middle slice is all one coverage: none inside an outline, whole inside a panel or a
+    // shadow. So it is left out, or drawn flat when large (a software driver pays most for sampled
+    // pixels, but a small one is not worth the draw calls that a change of program costs).
+    int kind = s->key.kind;
+    bool hollow = kind == SHAPE_OUTLINE || kind == SHAPE_FADING;
+    bool solid = (kind == SHAPE_ROUND || kind == SHAPE_SHADOW) && (dx[2] - dx[1]) * (dy[2] - dy[1]) >= 128 * 128;
     for (int j = 0; j < 3; j++)
-        for (int i = 0; i < 3; i++)
+        for (int i = 0; i < 3; i++) {
+            if (i == 1 && j == 1 && (hollow || solid)) {
+                const uint32_t c4[4] = {colour, colour, colour, colour};
+                if (solid) draw_flat_corners(r, dx[1], dy[1], dx[2] - dx[1], dy[2] - dy[1], c4);
+                continue;
+            }
             draw_quad_tinted(r, g.page, (float)g.x + t0[i], (float)g.y + t0[j], (float)g.x + t1[i],
                              (float)g.y + t1[j], dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j], colour);
+        }
 }
 
-// A flat colour samples its 3 x 3 texture's centre, so filtering cannot bleed.
 static void flat_corners(Renderer* r, float x, float y, float w, float h, const uint32_t colours[4]) {
-    const ShapeEntry* s = find_shape(r, {SHAPE_FLAT, 0, 0, 0});
-    if (!s) return;
-    float u = (float)s->region.x + 1.5f, v = (float)s->region.y + 1.5f;
-    draw_quad_corners(r, s->region.page, u, v, u, v, x, y, w, h, colours);
+    draw_flat_corners(r, x, y, w, h, colours);
 }
 
 static bool invisible(uint32_t colour) { return (colour >> 24) == 0; }
@@ -261,11 +269,7 @@ void fill_gradient_h(Renderer* r, float x, float y, float w, float h, uint32_t l
 
 void draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour) {
     if (w <= 0 || h <= 0 || invisible(colour)) return;
-    const ShapeEntry* s = find_shape(r, {SHAPE_GLOW, 0, 0, 0});
-    if (!s) return;
-    const AtlasRegion& g = s->region;
-    draw_quad_tinted(r, g.page, (float)g.x, (float)g.y, (float)(g.x + g.width), (float)(g.y + g.height), x, y, w, h,
-                     colour);
+    draw_radial(r, x, y, w, h, colour);
 }
 
 void fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,

@@ -31,9 +31,9 @@ TEST(ShapeCache, FadingColoursMakeNoNewShapes) {
         fill_gradient_v(h.r, 0, 0, 100, 100, (uint32_t)a << 24 | 0x102030u, 0);
         fill_rect(h.r, 0, 0, 4, 4, 0xff000000u | (uint32_t)a);
     }
-    EXPECT_EQ(shape_count(h.r), 3);  // the rounded panel, the shadow and the one flat texel
+    EXPECT_EQ(shape_count(h.r), 2);  // the rounded panel and the shadow: plain colours need no texture
     fill_round_rect(h.r, 10, 10, 200, 100, 12.5f, 0xffffffffu);
-    EXPECT_EQ(shape_count(h.r), 4);
+    EXPECT_EQ(shape_count(h.r), 3);
     end_frame(h.r);
 }
 
@@ -68,17 +68,37 @@ TEST(ShapeCache, ShapesShareTheGlyphPageAndSurviveItsClearing) {
     EXPECT_EQ(frame_stats(h.r).draw_calls, 1);
     begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
     draw_region(h.r, &picture, 0, 0, 64, 64);
-    fill_rect(h.r, 0, 0, 4, 4, 0xffffffffu);
+    fill_round_rect(h.r, 0, 0, 40, 40, 8, 0xffffffffu);
     end_frame(h.r);
     EXPECT_EQ(frame_stats(h.r).draw_calls, 2);
 
     atlas_clear_page(h.r, glyphs);
     int before = shape_count(h.r);
     EXPECT_GE(before, 2);
-    fill_rect(h.r, 0, 0, 4, 4, 0xffffffffu);
+    fill_round_rect(h.r, 0, 0, 40, 40, 8, 0xffffffffu);
     EXPECT_EQ(shape_count(h.r), 1);  // made again: its old region was emptied
     EXPECT_NE(icon_region(h.r, ICON_XBOX_A), nullptr);
     end_frame(h.r);
+}
+
+// Untextured quads (colours, gradients, glows) follow each other in one draw call, and a textured
+// quad between them splits it; an outline's empty middle is not drawn at all.
+TEST(ShapeCache, FlatQuadsShareADrawCallAndOutlinesSkipTheirMiddle) {
+    Headless h;
+    begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+    fill_rect(h.r, 0, 0, 10, 10, 0xff0000ffu);
+    fill_gradient_v(h.r, 0, 0, 100, 100, 0xff0000ffu, 0);
+    draw_glow(h.r, 0, 0, 500, 300, 0x40ffffffu);
+    end_frame(h.r);
+    EXPECT_EQ(frame_stats(h.r).draw_calls, 1);
+    EXPECT_EQ(shape_count(h.r), 0);
+    begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+    fill_rect(h.r, 0, 0, 10, 10, 0xff0000ffu);
+    stroke_round_rect(h.r, 0, 0, 300, 300, 20, 3, 0xffffffffu);
+    ASSERT_EQ(h.r->batch_quads, 1 + 8);
+    draw_glow(h.r, 0, 0, 500, 300, 0x40ffffffu);
+    end_frame(h.r);
+    EXPECT_EQ(frame_stats(h.r).draw_calls, 3);
 }
 
 TEST(ShapeCache, NineSlicesShrinkTheirCornersToHalfTheSide) {

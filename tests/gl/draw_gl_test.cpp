@@ -10,6 +10,7 @@
 #include "../draw/test_font.h"
 #include "draw/font.h"
 #include "draw/renderer.h"
+#include "draw/shapes.h"
 
 namespace {
 
@@ -102,6 +103,42 @@ TEST_F(GlTest, AQuadLandsWhereAndHowItWasAskedWithItsOpacity) {
     // Premultiplied at half opacity: src * 0.5 + background * (1 - 0.5).
     expect_rgb(pixel(1200, 400), Rgb{102, 53, 31}, 2, "half opacity");
     EXPECT_EQ(frame_stats(r).draw_calls, 1);
+}
+
+// Plain colours, gradients and glows are drawn without a texture, and the middles of outlines and
+// large panels are left out or drawn flat: the pixels must be those the shapes' textures give.
+TEST_F(GlTest, FlatShapesAndGlowsGiveTheirTexturesPixels) {
+    int w = 0, h = 0, corner = 0, pad = 0;
+    uint8_t* glow = rasterise_shape({SHAPE_GLOW, 0, 0, 0}, &w, &h, &corner, &pad);
+    ASSERT_NE(glow, nullptr);
+    AtlasRegion textured = {};
+    ASSERT_TRUE(atlas_alloc(r, w, h, glow, &textured));
+    free(glow);
+    const uint32_t colour = 0xd7f0c94cu;
+    begin();
+    draw_glow(r, 100, 100, 800, 500, colour);
+    draw_quad_tinted(r, textured.page, (float)textured.x, (float)textured.y, (float)(textured.x + w),
+                     (float)(textured.y + h), 1000, 100, 800, 500, colour);
+    fill_gradient_v(r, 100, 700, 400, 300, 0xff2040f0u, 0x002040f0u);
+    stroke_round_rect(r, 600, 700, 400, 300, 24, 4, 0xffffffffu);
+    fill_round_rect(r, 1100, 700, 400, 300, 24, 0xff4080c0u);
+    end_frame(r);
+    int worst = 0;
+    for (int y = 100; y < 600; y += 7)
+        for (int x = 100; x < 900; x += 11) {
+            Rgb a = pixel(x, y), b = pixel(x + 900, y);
+            int d = abs(a.r - b.r) + abs(a.g - b.g) + abs(a.b - b.b);
+            if (d > worst) worst = d;
+        }
+    EXPECT_LE(worst, 3) << "the flat glow strays from the textured one";
+    expect_rgb(pixel(500, 350), Rgb{0x4c * 0xd7 / 255 + 1, 0xc9 * 0xd7 / 255 + 1, 0xf0 * 0xd7 / 255 + 1}, 3,
+               "the glow's centre");
+    expect_rgb(pixel(300, 701), Rgb{0xf0, 0x40, 0x20}, 2, "the gradient's top");
+    expect_rgb(pixel(300, 850), Rgb{(0xf0 + 5) / 2, (0x40 + 7) / 2, (0x20 + 13) / 2}, 3, "the gradient's middle");
+    expect_rgb(pixel(800, 850), BACKGROUND, 1, "inside the outline");
+    expect_rgb(pixel(800, 702), Rgb{255, 255, 255}, 1, "the outline's top edge");
+    expect_rgb(pixel(1300, 850), Rgb{0xc0, 0x80, 0x40}, 1, "the panel's middle");
+    expect_rgb(pixel(1100, 700), BACKGROUND, 2, "the panel's rounded corner");
 }
 
 // Uploads wait for the end of the frame: what is written into the atlas after the first quad of
