@@ -37,6 +37,8 @@ fi
 
 echo "== Windows tests under Wine"
 # The display first: Wine's desktop takes the screen's size from it when the server starts.
+# The unit tests' scratch folders from earlier runs, in the prefix's Temp, go first.
+rm -rf "$BUILD"/wineprefix/drive_c/users/*/Temp/sofa-test-*
 xvfb_start
 trap 'xvfb_stop; wine_stop' EXIT
 wine_start

@@ -95,7 +95,10 @@ e2e_prefix() {
     echo "FAIL: no Wine prefix at $E2E_BASE_PREFIX (scripts/setup.sh makes it)" >&2
     exit 1
   fi
-  cp -a "$E2E_BASE_PREFIX" "$E2E_TMP/prefix"
+  # Without the unit tests' scratch folders in its Temp: they may be hundreds of megabytes, and
+  # the Windows unit tests, running beside this script, make and remove them while it copies.
+  mkdir -p "$E2E_TMP/prefix"
+  tar -C "$E2E_BASE_PREFIX" --exclude='./drive_c/users/*/Temp/*' -cf - . | tar -C "$E2E_TMP/prefix" -xf -
   export WINEPREFIX="$E2E_TMP/prefix"
   E2E_PREFIX_UP=1
   # Kept a minute after the last program, so that a killed run's server still goes away.
@@ -200,6 +203,8 @@ reg_value() {
       grep -E "^\s+$2\s" <<<"$out"
       return 0
     fi
+    # reg says so on its standard output.
+    grep -q 'Unable to find the specified registry' <<<"$out" && return 0
     grep -q 'Unable to find the specified registry' "$err" && return 0
     sleep 1
   done
