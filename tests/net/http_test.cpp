@@ -36,6 +36,19 @@ int server_requests() {
     return n;
 }
 
+// The server writes a request's line after its answer has gone, so a count taken just after a
+// fetch may still miss that fetch: this one waits until the count has held for 200 ms.
+int settled_requests() {
+    int n = server_requests();
+    for (int held = 0, waited = 0; held < 200 && waited < 3000; waited += 20) {
+        sleep_ms(20);
+        int now = server_requests();
+        held = now == n ? held + 20 : 0;
+        n = now;
+    }
+    return n;
+}
+
 const char* const UNTOUCHED = "untouched";
 const uint32_t ANY_FAILURE = 0xFFFFFFFFu;
 const std::string OLD = "the old file\n";
@@ -190,7 +203,7 @@ TEST_F(Http, RefusedBeforeAsking) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(write_test_file(dest, OLD));
-        int before = server_requests();
+        int before = settled_requests();
         Fetched f = fetch(c.url, dest);
         EXPECT_FALSE(f.ok);
         EXPECT_EQ(f.status, 0u);
@@ -203,7 +216,7 @@ TEST_F(Http, RefusedBeforeAsking) {
     Fetched f = fetch(url1199, dest);
     EXPECT_EQ(f.status, 404u);
 
-    int before = server_requests();
+    int before = settled_requests();
     env_set("SOFA_OFFLINE", "");
     f = fetch(server() + "/latest.json", dest);
     env_set("SOFA_OFFLINE", nullptr);
