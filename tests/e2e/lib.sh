@@ -98,7 +98,10 @@ e2e_prefix() {
   # Without the unit tests' scratch folders in its Temp: they may be hundreds of megabytes, and
   # the Windows unit tests, running beside this script, make and remove them while it copies.
   mkdir -p "$E2E_TMP/prefix"
-  tar -C "$E2E_BASE_PREFIX" --exclude='./drive_c/users/*/Temp/*' -cf - . | tar -C "$E2E_TMP/prefix" -xf -
+  # tar's status 1 says a file changed while it was read (the shared wineserver saves the base
+  # prefix's registry when it likes); the copy is whole all the same.
+  { tar -C "$E2E_BASE_PREFIX" --exclude='./drive_c/users/*/Temp/*' --warning=no-file-changed -cf - . || (($? == 1)); } |
+    tar -C "$E2E_TMP/prefix" -xf -
   export WINEPREFIX="$E2E_TMP/prefix"
   E2E_PREFIX_UP=1
   # Kept a minute after the last program, so that a killed run's server still goes away.
