@@ -25,15 +25,7 @@ ninja -C "$BUILD/win" bench_steam bench_home bare_window bare_steam_read bare_dr
 cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOFA_SANITIZE=OFF >/dev/null
 ninja -C "$NATIVE" bench_steam bench_home bare_steam_read >/dev/null
 
-work=$(mktemp -d /tmp/sofa-compare-XXXXXX)
-cleanup() {
-  xvfb_stop
-  wine_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start
-wine_start
+bench_world compare
 
 steam="$work/steam"
 "$NATIVE/bench/bench_steam" "$steam" 1 >/dev/null  # lays the library of 3,000 apps once

@@ -17,15 +17,7 @@ OTHERS=("$@")
 for o in "${OTHERS[@]}"; do [[ -f $o/sofabay.exe ]] || { echo "no sofabay.exe in $o" >&2; exit 2; }; done
 
 ninja -C "$BUILD/win" sofabay bare_window bench_steam >/dev/null
-work=$(mktemp -d /tmp/sofa-first-frame-XXXXXX)
-cleanup() {
-  xvfb_stop
-  wine_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start
-wine_start
+bench_world first-frame
 
 wine "$BUILD/win/bench/bench_steam.exe" "Z:$work/steam" 1 >/dev/null 2>&1 </dev/null
 export SOFA_STEAM="Z:$work/steam" SOFA_OFFLINE=1

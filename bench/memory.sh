@@ -22,15 +22,7 @@ if [[ ${SOFA_MEMORY_BUILT:-} != 1 ]]; then
   ninja -C "$BUILD/win" bench_steam bare_window >/dev/null
 fi
 
-work=$(mktemp -d /tmp/sofa-memory-XXXXXX)
-cleanup() {
-  xvfb_stop
-  wine_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start
-wine_start
+bench_world memory
 
 wsteam="Z:$work/steam"
 wine "$BUILD/win/bench/bench_steam.exe" "$wsteam" 1 >/dev/null 2>&1 </dev/null

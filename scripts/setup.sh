@@ -104,3 +104,12 @@ xvfb_stop() {
   [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=
 }
+
+# bench_world NAME: for the bench scripts, a scratch folder in $work, a virtual screen and a
+# wineserver, all taken away when the script ends.
+bench_world() {
+  work=$(mktemp -d "/tmp/sofa-$1-XXXXXX")
+  trap 'xvfb_stop; wine_stop; rm -rf "$work"' EXIT
+  xvfb_start
+  wine_start
+}
