@@ -1,7 +1,7 @@
 // Steam's installed games, read from libraryfolders.vdf, the appmanifest_*.acf files, the
 // picture cache and the newest account's localconfig.vdf. Nothing here sorts or shows games.
-// The manifests are read on the calling thread; a second thread looks up each kept game's
-// install date and pictures meanwhile, so that the listings don't wait behind the reads.
+// The manifests are read on the calling thread; a second thread reads the account's play time
+// and makes each kept game's record with its install date and pictures meanwhile.
 #include "library/steam.h"
 
 #include <stdio.h>
@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -117,6 +116,34 @@ bool steam_path(char* out, size_t width) {
 // File-private records (the tests have a SteamScan of their own).
 namespace {
 
+// What the reader keeps of a kept manifest: the finisher makes the 4 KB record from it, so that
+// the reading thread writes a few compact bytes per game and no whole record.
+struct FoundGame {
+    const char* id;          // in the scan's text store, as are the three below
+    const char* name;
+    const char* installdir;  // the manifest's "installdir"
+    const char* manifest;    // its file name
+    int64_t size_bytes;
+    int64_t last_played;
+    int64_t last_updated;
+    uint32_t id_hash;
+    int library;             // the library it was found in
+};
+
+// Texts kept for the whole scan, in blocks that never move, so the finisher may read what the
+// reader stored before handing it over.
+struct TextStore {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used;  // in the last block
+};
+
+// Names hashed for lookup by name (open addressing, at most half full), each with a number.
+struct NameSet {
+    std::vector<char> names;  // each name zero-terminated
+    std::vector<std::pair<uint32_t, int64_t>> entries;  // (offset in names, number)
+    std::vector<int> slots;  // an entry's index plus one; 0 is empty
+};
+
 // The ids already taken, hashed: the duplicate check looks up instead of comparing with every game.
 struct IdIndex {
     std::vector<int> slots;  // a game's index plus one; 0 is empty
@@ -125,22 +152,32 @@ struct IdIndex {
 // The folders of the picture cache, listed once per scan: under Wine every look for a missing
 // folder costs a scan of the whole cache folder, and most apps have none.
 struct PictureFolders {
+    FolderHandle cache;  // the picture cache, held open while the games are finished
     bool listed;  // false: the cache folder couldn't be listed; each app's folder is tried
-    std::vector<std::string> names;  // sorted
+    NameSet names;
 };
 
 // The creation times of one library's install folders, from one listing of its "common"
 // folder: the dates come with the listing, so no app asks the file system about its folder.
 struct InstallFolders {
     bool listed;  // the listing was tried
-    std::vector<char> names;  // each name zero-terminated
-    std::vector<std::pair<uint32_t, int64_t>> entries;  // (offset in names, created)
-    std::vector<int> slots;  // hashed by name: an entry's index plus one; 0 is empty
+    NameSet created;
+};
+
+// Play time and last-played time of the apps of an account's localconfig.vdf, by app id.
+struct PlayTime {
+    int32_t minutes;
+    bool has_last;
+    int64_t last_played;
+};
+struct PlayTimes {
+    NameSet ids;  // the number is the index in times
+    std::vector<PlayTime> times;
 };
 
 // The manifests are read on the scan's thread; each kept game is handed over (in batches) to
-// the finishing thread, which fills its install date and pictures. A handed-over record is the
-// finisher's to write, but for its id, which the duplicate check still reads.
+// the finishing thread, which makes its record with its install date and pictures. The records
+// in the list are the finisher's alone; the reader keeps the found games and their texts.
 struct SteamScan {
     Game* list;
     int count;
@@ -149,13 +186,15 @@ struct SteamScan {
     const SteamLibraries* libraries;
     int library;              // the library being listed
     const char* apps_folder;  // its steamapps folder
+    FolderHandle apps;        // the same, held open while its manifests are read
     IdIndex ids;
-    std::unique_ptr<std::string[]> manifests;  // per game: its manifest's file name
-    std::unique_ptr<int[]> libraries_of;       // per game: the library it was found in
+    std::unique_ptr<FoundGame[]> found;  // per game
+    TextStore texts;
 
     // The finisher's own.
     PictureFolders pictures;
     std::vector<InstallFolders> installs;  // per library
+    PlayTimes play_times;                  // from the newest account, read meanwhile
 
     std::mutex lock;
     std::condition_variable wake;
@@ -194,69 +233,100 @@ static size_t slot_count(size_t count) {
     return size;
 }
 
+enum { TEXT_BLOCK = 64 * 1024 };
+
+// A copy of text that lasts the scan.
+static const char* text_store_add(TextStore* store, const char* text) {
+    size_t n = strlen(text) + 1;
+    if (store->blocks.empty() || store->used + n > TEXT_BLOCK) {
+        store->blocks.emplace_back(new char[std::max<size_t>(n, TEXT_BLOCK)]);
+        store->used = 0;
+    }
+    char* out = store->blocks.back().get() + store->used;
+    memcpy(out, text, n);
+    store->used += n;
+    return out;
+}
+
+static void name_set_add(NameSet* set, const char* name, int64_t number) {
+    set->entries.push_back({(uint32_t)set->names.size(), number});
+    set->names.insert(set->names.end(), name, name + strlen(name) + 1);
+}
+
+// Makes the hash once every name is added.
+static void name_set_index(NameSet* set) {
+    set->slots.assign(slot_count(set->entries.size()), 0);
+    size_t mask = set->slots.size() - 1;
+    for (size_t e = 0; e < set->entries.size(); e++) {
+        size_t i = id_hash(set->names.data() + set->entries[e].first) & mask;
+        while (set->slots[i]) i = (i + 1) & mask;
+        set->slots[i] = (int)e + 1;
+    }
+}
+
+// The number of the first entry of that exact name (hash: its id_hash); false when there is none.
+static bool name_set_find(const NameSet* set, const char* name, uint32_t hash, int64_t* number) {
+    if (set->slots.empty()) return false;
+    size_t mask = set->slots.size() - 1;
+    for (size_t i = hash & mask; set->slots[i]; i = (i + 1) & mask) {
+        const std::pair<uint32_t, int64_t>& e = set->entries[(size_t)set->slots[i] - 1];
+        if (strcmp(set->names.data() + e.first, name) == 0) {
+            *number = e.second;
+            return true;
+        }
+    }
+    return false;
+}
+
 static void id_index_make(IdIndex* index, int max) { index->slots.assign(slot_count((size_t)max), 0); }
 
 // True when the id was already there; else it is added as game `game`.
-static bool id_index_add(IdIndex* index, const Game* list, const char* id, int game) {
+static bool id_index_add(IdIndex* index, const FoundGame* found, const char* id, uint32_t hash, int game) {
     size_t mask = index->slots.size() - 1;
-    for (size_t i = id_hash(id) & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
         int slot = index->slots[i];
         if (slot == 0) {
             index->slots[i] = game + 1;
             return false;
         }
-        if (strcmp(list[slot - 1].id, id) == 0) return true;
+        const FoundGame& other = found[slot - 1];
+        if (other.id_hash == hash && strcmp(other.id, id) == 0) return true;
     }
 }
 
 static void visit_picture_folder(const char* name, bool is_folder, void* context) {
-    if (is_folder) ((PictureFolders*)context)->names.push_back(name);
+    if (is_folder) name_set_add(&((PictureFolders*)context)->names, name, 0);
 }
 
 static void picture_folders_list(PictureFolders* folders, const char* steam) {
     char cache[400];
     snprintf(cache, sizeof cache, "%s/appcache/librarycache", steam);
+    folders->cache = folder_open(cache);
     folders->listed = list_folder(cache, visit_picture_folder, folders) >= 0;
-    std::sort(folders->names.begin(), folders->names.end());
+    name_set_index(&folders->names);
 }
 
-static bool picture_folder_may_exist(const PictureFolders* folders, const char* id) {
-    if (!folders->listed) return true;
-    auto at = std::lower_bound(folders->names.begin(), folders->names.end(), id,
-                               [](const std::string& name, const char* key) { return strcmp(name.c_str(), key) < 0; });
-    return at != folders->names.end() && strcmp(at->c_str(), id) == 0;
+static bool picture_folder_may_exist(const PictureFolders* folders, const char* id, uint32_t hash) {
+    int64_t unused;
+    return !folders->listed || name_set_find(&folders->names, id, hash, &unused);
 }
 
 static void visit_install_folder(const FolderEntry* entry, void* context) {
-    InstallFolders* f = (InstallFolders*)context;
-    f->entries.push_back({(uint32_t)f->names.size(), entry->created});
-    f->names.insert(f->names.end(), entry->name, entry->name + strlen(entry->name) + 1);
-}
-
-static void install_folders_list(InstallFolders* f, const char* apps_folder) {
-    f->listed = true;
-    char common[600];
-    snprintf(common, sizeof common, "%s/common", apps_folder);
-    list_folder_entries(common, visit_install_folder, f);
-    f->slots.assign(slot_count(f->entries.size()), 0);
-    size_t mask = f->slots.size() - 1;
-    for (size_t e = 0; e < f->entries.size(); e++) {
-        size_t i = id_hash(f->names.data() + f->entries[e].first) & mask;
-        while (f->slots[i]) i = (i + 1) & mask;
-        f->slots[i] = (int)e + 1;
-    }
+    name_set_add(&((InstallFolders*)context)->created, entry->name, entry->created);
 }
 
 // The creation time of "common/<installdir>" as listed; 0 when the listing lacks that exact name.
 static int64_t install_folder_created(InstallFolders* f, const char* apps_folder, const char* installdir) {
     if (!installdir[0]) return 0;
-    if (!f->listed) install_folders_list(f, apps_folder);
-    size_t mask = f->slots.size() - 1;
-    for (size_t i = id_hash(installdir) & mask; f->slots[i]; i = (i + 1) & mask) {
-        const std::pair<uint32_t, int64_t>& e = f->entries[(size_t)f->slots[i] - 1];
-        if (strcmp(f->names.data() + e.first, installdir) == 0) return e.second;
+    if (!f->listed) {
+        f->listed = true;
+        char common[600];
+        joined(common, sizeof common, apps_folder, "/common");
+        list_folder_entries(common, visit_install_folder, f);
+        name_set_index(&f->created);
     }
-    return 0;
+    int64_t created = 0;
+    return name_set_find(&f->created, installdir, id_hash(installdir), &created) ? created : 0;
 }
 
 struct PictureVisit {
@@ -297,10 +367,10 @@ static bool all_digits(const char* s) {
     return true;
 }
 
-static bool is_tool(const Game& g) {
-    if (strcmp(g.id, "228980") == 0) return true;
+static bool is_tool(const char* id, const char* name) {
+    if (strcmp(id, "228980") == 0) return true;
     for (const char* prefix : TOOL_PREFIXES)
-        if (strncmp(g.name, prefix, strlen(prefix)) == 0) return true;
+        if (strncmp(name, prefix, strlen(prefix)) == 0) return true;
     return false;
 }
 
@@ -352,53 +422,94 @@ static int64_t manifest_int64(const char* value, const char* end) {
     return strtoll(number, nullptr, 10);
 }
 
-bool steam_manifest_game(const char* text, Game* out, char* installdir, size_t installdir_width) {
-    Game& g = *out;
-    memset(&g, 0, sizeof g);
-    if (installdir_width) installdir[0] = 0;
+// A manifest's values, each cut to the width of the record's field.
+struct ManifestText {
+    char id[sizeof(Game::id)];
+    char name[sizeof(Game::name)];
+    char installdir[260];
+    int64_t size_bytes;
+    int64_t last_played;
+    int64_t last_updated;
+};
+
+// Reads the manifest; true when it is a game to keep (an id, fully installed, not a tool).
+static bool manifest_text(const char* text, ManifestText* m) {
     const char* end = text + strlen(text);
     const char* values[KEY_COUNT];
     manifest_values(text, end, values);
     char state[32] = "";
-    if (values[KEY_APPID]) read_quoted(values[KEY_APPID], end, g.id, sizeof g.id);
-    if (values[KEY_INSTALLDIR]) read_quoted(values[KEY_INSTALLDIR], end, installdir, installdir_width);
-    if (values[KEY_NAME]) read_quoted(values[KEY_NAME], end, g.name, sizeof g.name);
+    m->id[0] = m->name[0] = m->installdir[0] = 0;
+    if (values[KEY_APPID]) read_quoted(values[KEY_APPID], end, m->id, sizeof m->id);
+    if (values[KEY_INSTALLDIR]) read_quoted(values[KEY_INSTALLDIR], end, m->installdir, sizeof m->installdir);
+    if (values[KEY_NAME]) read_quoted(values[KEY_NAME], end, m->name, sizeof m->name);
     if (values[KEY_STATE]) read_quoted(values[KEY_STATE], end, state, sizeof state);
-    g.size_bytes = manifest_int64(values[KEY_SIZE], end);
-    g.last_played = manifest_int64(values[KEY_PLAYED], end);
-    g.last_updated = manifest_int64(values[KEY_UPDATED], end);
-
+    m->size_bytes = manifest_int64(values[KEY_SIZE], end);
+    m->last_played = manifest_int64(values[KEY_PLAYED], end);
+    m->last_updated = manifest_int64(values[KEY_UPDATED], end);
     // Bit 4 of StateFlags: fully installed.
-    if (!all_digits(g.id) || !g.name[0] || (strtoll(state, nullptr, 10) & 4) == 0 || is_tool(g)) return false;
+    return all_digits(m->id) && m->name[0] && (strtoll(state, nullptr, 10) & 4) != 0 && !is_tool(m->id, m->name);
+}
+
+// The record of a manifest's game: zeroed, then its values; the store and launch address when kept.
+static void manifest_record(const char* id, const char* name, int64_t size_bytes, int64_t last_played,
+                            int64_t last_updated, bool kept, Game* out) {
+    Game& g = *out;
+    memset(&g, 0, sizeof g);
+    COPY_FIELD(g.id, id);
+    COPY_FIELD(g.name, name);
+    g.size_bytes = size_bytes;
+    g.last_played = last_played;
+    g.last_updated = last_updated;
+    if (!kept) return;
     COPY_FIELD(g.store, "Steam");
     joined(g.launch_url, sizeof g.launch_url, "steam://rungameid/", g.id);
-    return true;
 }
+
+bool steam_manifest_game(const char* text, Game* out, char* installdir, size_t installdir_width) {
+    ManifestText m;
+    bool kept = manifest_text(text, &m);
+    copy_text(installdir, installdir_width, m.installdir);
+    manifest_record(m.id, m.name, m.size_bytes, m.last_played, m.last_updated, kept, out);
+    return kept;
+}
+
+static FileText newest_play_time(const char* steam);
+static void play_times_read(const char* text, size_t size, PlayTimes* out);
+static void play_time_apply(const PlayTimes* times, uint32_t hash, Game* g);
 
 // ---- finishing the games ---------------------------------------------------------------------------
 
-// The install date and the pictures of game i (handed over, so this thread's to write).
+// The record of game i, with its install date and pictures (handed over, so this thread's to write).
 static void finish_game(SteamScan* s, int i) {
+    const FoundGame& f = s->found[i];
     Game& g = s->list[i];
-    int library = s->libraries_of[i];
+    manifest_record(f.id, f.name, f.size_bytes, f.last_played, f.last_updated, true, &g);
+    play_time_apply(&s->play_times, f.id_hash, &g);
     char apps[600];
-    joined(apps, sizeof apps, s->libraries->paths[library], "/steamapps");
+    joined(apps, sizeof apps, s->libraries->paths[f.library], "/steamapps");
+    if (f.installdir[0]) {
+        char dir[700];
+        size_t n = joined(dir, sizeof dir, apps, "/common/", f.installdir);
+        if (n < 400) COPY_FIELD(g.install_dir, dir);
+    }
     if (g.install_dir[0]) {
-        const char* installdir = g.install_dir + strlen(apps) + strlen("/common/");
-        g.added = install_folder_created(&s->installs[(size_t)library], apps, installdir);
+        g.added = install_folder_created(&s->installs[(size_t)f.library], apps, f.installdir);
         // Not listed under that exact name: another letter case, a link, or no folder at all.
         if (g.added == 0) g.added = file_info(g.install_dir).created;
     }
     if (g.added == 0) {
         char path[900];
-        joined(path, sizeof path, apps, "/", s->manifests[i].c_str());
+        joined(path, sizeof path, apps, "/", f.manifest);
         g.added = file_info(path).created;
     }
-    if (picture_folder_may_exist(&s->pictures, g.id)) {
+    if (picture_folder_may_exist(&s->pictures, g.id, f.id_hash)) {
         char pictures[600];
         joined(pictures, sizeof pictures, s->steam, "/appcache/librarycache/", g.id);
         PictureVisit pv = {&g, pictures, 0};
-        list_folder(pictures, visit_picture, &pv);
+        if (s->pictures.cache.value)
+            list_folder_in(s->pictures.cache, g.id, visit_picture, &pv);
+        else
+            list_folder(pictures, visit_picture, &pv);
     }
 }
 
@@ -406,6 +517,9 @@ static void finish_game(SteamScan* s, int i) {
 static void finish_games(void* context) {
     SteamScan* s = (SteamScan*)context;
     picture_folders_list(&s->pictures, s->steam);
+    FileText text = newest_play_time(s->steam);
+    if (text.data) play_times_read(text.data, text.size, &s->play_times);
+    free_file_text(&text);
     int done = 0;
     for (;;) {
         int ready;
@@ -445,28 +559,24 @@ static void visit_manifest(const char* name, bool is_folder, void* context) {
     if (is_folder || strncmp(name, "appmanifest_", 12) != 0 || !strstr(name, ".acf")) return;
     if (s->count >= s->max) return;
 
-    char path[600];
-    joined(path, sizeof path, s->apps_folder, "/", name);
-    FileText text = read_whole_file(path);
+    FileText text = read_whole_file_in(s->apps, name);
     if (!text.data) return;
-    // Made in its place in the list (a record is 4 KB); a slot left behind is zeroed again.
-    Game& g = s->list[s->count];
-    char installdir[260];
-    bool kept = steam_manifest_game(text.data, &g, installdir, sizeof installdir);
+    ManifestText m;
+    bool kept = manifest_text(text.data, &m);
     free_file_text(&text);
-    // Every game in the list is this scan's own Steam game, so the index holds them all.
-    if (!kept || id_index_add(&s->ids, s->list, g.id, s->count)) {
-        memset(&g, 0, sizeof g);
-        return;
-    }
-
-    if (installdir[0]) {
-        char dir[700];
-        size_t n = joined(dir, sizeof dir, s->apps_folder, "/common/", installdir);
-        if (n < 400) COPY_FIELD(g.install_dir, dir);
-    }
-    s->manifests[s->count] = name;
-    s->libraries_of[s->count] = s->library;
+    if (!kept) return;
+    FoundGame& f = s->found[s->count];
+    f.id_hash = id_hash(m.id);
+    // Every found game is this scan's own Steam game, so the index holds them all.
+    if (id_index_add(&s->ids, s->found.get(), m.id, f.id_hash, s->count)) return;
+    f.id = text_store_add(&s->texts, m.id);
+    f.name = text_store_add(&s->texts, m.name);
+    f.installdir = text_store_add(&s->texts, m.installdir);
+    f.manifest = text_store_add(&s->texts, name);
+    f.size_bytes = m.size_bytes;
+    f.last_played = m.last_played;
+    f.last_updated = m.last_updated;
+    f.library = s->library;
     s->count++;
     if (s->count % HAND_OVER_BATCH == 0) hand_over(s, false);
 }
@@ -476,7 +586,9 @@ static bool list_steamapps(SteamScan* s, int library) {
     snprintf(apps, sizeof apps, "%s/steamapps", s->libraries->paths[library]);
     s->library = library;
     s->apps_folder = apps;
+    s->apps = folder_open(apps);
     bool listed = list_folder(apps, visit_manifest, s) >= 0;
+    folder_close(&s->apps);
     s->apps_folder = nullptr;
     return listed;
 }
@@ -532,8 +644,9 @@ static bool block_value(const std::vector<size_t>& places, const char* text, siz
     return true;
 }
 
-void steam_apply_play_time(const char* text, size_t size, Game* games, int count) {
-    if (count <= 0) return;
+// One pass over the quoted runs of digits: each id takes the first of its blocks that holds a
+// "Playtime", in file order, whether or not it is a game (a lookup by id then applies it).
+static void play_times_read(const char* text, size_t size, PlayTimes* out) {
     const char* end = text + size;
     // Every brace's partner, found in one pass; a block that never closes runs to the end.
     std::vector<size_t> opens, closes, stack;
@@ -550,18 +663,6 @@ void steam_apply_play_time(const char* text, size_t size, Game* games, int count
     std::vector<size_t> playtimes = key_places(text, end, "Playtime");
     std::vector<size_t> last_played = key_places(text, end, "LastPlayed");
 
-    // The games by id, hashed; an id given twice keeps its first game.
-    std::vector<int> slots(slot_count((size_t)count), 0);
-    std::vector<char> done((size_t)count, 0);
-    size_t mask = slots.size() - 1;
-    for (int g = 0; g < count; g++) {
-        size_t i = id_hash(games[g].id) & mask;
-        while (slots[i] && strcmp(games[slots[i] - 1].id, games[g].id) != 0) i = (i + 1) & mask;
-        if (!slots[i]) slots[i] = g + 1;
-    }
-
-    // One pass over the quoted runs of digits; each game takes the first of its blocks that
-    // holds a "Playtime", in file order.
     char id[100];
     for (const char* p = (const char*)memchr(text, '"', size); p;
          p = p + 1 < end ? (const char*)memchr(p + 1, '"', (size_t)(end - p - 1)) : nullptr) {
@@ -572,43 +673,52 @@ void steam_apply_play_time(const char* text, size_t size, Game* games, int count
         const char* q = d + n + 1;
         while (q < end && (*q == '\t' || *q == '\n' || *q == '\r' || *q == ' ')) q++;
         if (q >= end || *q != '{') continue;  // a value, not a block's name
-        memcpy(id, d, n);
-        id[n] = 0;
-        int game = 0;
-        for (size_t i = name_hash(id, n) & mask; slots[i]; i = (i + 1) & mask)
-            if (strcmp(games[slots[i] - 1].id, id) == 0) {
-                game = slots[i];
-                break;
-            }
-        if (!game || done[(size_t)game - 1]) continue;
         size_t open = (size_t)(q - text);
         size_t brace = (size_t)(std::lower_bound(opens.begin(), opens.end(), open) - opens.begin());
         size_t close = closes[brace];
-        Game& g = games[game - 1];
         char minutes[32];
         if (!block_value(playtimes, text, open, close, "Playtime", minutes, sizeof minutes)) continue;
-        done[(size_t)game - 1] = 1;
+        PlayTime t = {};
         long long m = strtoll(minutes, nullptr, 10);
-        g.minutes_played = m < 0 ? 0 : m > INT32_MAX ? INT32_MAX : (int32_t)m;
+        t.minutes = m < 0 ? 0 : m > INT32_MAX ? INT32_MAX : (int32_t)m;
         char last[64];
         if (block_value(last_played, text, open, close, "LastPlayed", last, sizeof last)) {
-            int64_t t = strtoll(last, nullptr, 10);
-            if (t > g.last_played) g.last_played = t;
+            t.has_last = true;
+            t.last_played = strtoll(last, nullptr, 10);
         }
+        memcpy(id, d, n);
+        id[n] = 0;
+        // A later block of an id already taken is shadowed by the first in the lookup.
+        name_set_add(&out->ids, id, (int64_t)out->times.size());
+        out->times.push_back(t);
     }
+    name_set_index(&out->ids);
 }
 
-static void read_play_time(const char* steam, Game* games, int count) {
+static void play_time_apply(const PlayTimes* times, uint32_t hash, Game* g) {
+    int64_t at = 0;
+    if (!name_set_find(&times->ids, g->id, hash, &at)) return;
+    const PlayTime& t = times->times[(size_t)at];
+    g->minutes_played = t.minutes;
+    if (t.has_last && t.last_played > g->last_played) g->last_played = t.last_played;
+}
+
+void steam_apply_play_time(const char* text, size_t size, Game* games, int count) {
+    if (count <= 0) return;
+    PlayTimes times;
+    play_times_read(text, size, &times);
+    for (int g = 0; g < count; g++) play_time_apply(&times, id_hash(games[g].id), &games[g]);
+}
+
+// The newest account's localconfig.vdf; no data when there is none.
+static FileText newest_play_time(const char* steam) {
     AccountVisit a = {};
     char userdata[400];
     snprintf(userdata, sizeof userdata, "%s/userdata", steam);
     a.userdata = userdata;
     list_folder(userdata, visit_account, &a);
-    if (!a.best[0] || count == 0) return;
-    FileText text = read_whole_file(a.best);
-    if (!text.data) return;
-    steam_apply_play_time(text.data, text.size, games, count);
-    free_file_text(&text);
+    if (!a.best[0]) return FileText{nullptr, 0};
+    return read_whole_file(a.best);
 }
 
 // ---- library folders -----------------------------------------------------------------------------
@@ -685,9 +795,10 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
     s.libraries = &libraries;
     s.library = 0;
     s.apps_folder = nullptr;
+    s.apps = FolderHandle{};
     id_index_make(&s.ids, max);
-    s.manifests.reset(new std::string[(size_t)max + 1]);
-    s.libraries_of.reset(new int[(size_t)max + 1]);
+    s.found.reset(new FoundGame[(size_t)max + 1]);
+    s.texts.used = 0;
     s.pictures = PictureFolders{};
     s.installs.assign((size_t)libraries.count, InstallFolders{});
     uint32_t error = 0;
@@ -699,10 +810,11 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
         thread_join(&finisher);
     else
         finish_games(&s);  // no second thread: the same work, after the reads
+    folder_close(&s.pictures.cache);
 
+    // The hours were read by the finisher beside the manifests: none are left to read after them.
     uint64_t t1 = tick_ms();
-    read_play_time(steam, list, s.count);
-    uint64_t t2 = tick_ms();
+    uint64_t t2 = t1;
 
     snprintf(summary, summary_width,
              "Steam (%s): %d game(s) in %d library folder(s), read in %lld ms and their hours in %lld", steam, s.count,

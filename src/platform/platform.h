@@ -51,6 +51,18 @@ struct FolderEntry {
 typedef void (*FolderEntryVisitor)(const FolderEntry* entry, void* context);
 int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* context);
 
+// A folder held open, so that the files and folders in it are reached without walking its
+// whole path again: a scan opens thousands of entries of one folder. Zero is none.
+struct FolderHandle {
+    void* value;
+};
+// [both] A null value when the folder can't be opened. Close with folder_close.
+FolderHandle folder_open(const char* path);
+void folder_close(FolderHandle* folder);  // [both]
+// [both] read_whole_file and list_folder for the entry `name` (no separators) of an open folder.
+FileText read_whole_file_in(FolderHandle folder, const char* name);
+int list_folder_in(FolderHandle folder, const char* name, FolderVisitor visit, void* context);
+
 // [both] Reads up to `size` bytes at a 64-bit offset of a regular file: the count read (short at
 // the end of the file), or -1 when it can't be opened or read.
 int64_t read_file_at(const char* path, int64_t offset, void* out, size_t size);

@@ -383,3 +383,19 @@ TEST(SteamPlayTime, NestedUnclosedBlocksWithoutPlayTime) {
     EXPECT_EQ(g.minutes_played, 0);
     EXPECT_EQ(g.last_played, 0) << "a last-played time counts only beside a play time";
 }
+
+TEST(SteamPlayTime, EachGameTakesTheFirstBlockOfItsIdHoldingAPlayTime) {
+    const char* text =
+        "\"apps\" { \"20\" { \"Playtime\" \"5\" \"LastPlayed\" \"900\" } \"7\" { \"LastPlayed\" \"800\" }"
+        " \"7\" { \"Playtime\" \"6\" \"LastPlayed\" \"100\" } \"7\" { \"Playtime\" \"9\" } \"2\" { \"Playtime\" \"1\" } }";
+    Game games[4] = {make_game("Steam", "7", "Seven"), make_game("Steam", "20", "Twenty"),
+                     make_game("Steam", "7", "Seven again"), make_game("Steam", "200", "Two hundred")};
+    games[0].last_played = 500;
+    steam_apply_play_time(text, strlen(text), games, 4);
+    EXPECT_EQ(games[0].minutes_played, 6);
+    EXPECT_EQ(games[0].last_played, 500) << "an earlier account time never lowers it";
+    EXPECT_EQ(games[1].minutes_played, 5);
+    EXPECT_EQ(games[1].last_played, 900);
+    EXPECT_EQ(games[2].minutes_played, 6) << "a game given twice finds the same block";
+    EXPECT_EQ(games[3].minutes_played, 0) << "\"2\" and \"20\" are other apps";
+}

@@ -1,4 +1,4 @@
-// The platform contract for listings with sizes and for reads at an offset.
+// The platform contract for listings with sizes, reads at an offset and the entries of an open folder.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -62,4 +62,61 @@ TEST(Files, ReadFileAtReadsWhatIsThereAndNoMore) {
     EXPECT_EQ(read_file_at(path.c_str(), -1, buffer, 16), -1);
     EXPECT_EQ(read_file_at((dir + "/missing").c_str(), 0, buffer, 16), -1);
     EXPECT_EQ(read_file_at(dir.c_str(), 0, buffer, 16), -1);  // a folder is not a file
+}
+
+static void collect_name(const char* name, bool is_folder, void* context) {
+    (*(std::map<std::string, bool>*)context)[name] = is_folder;
+}
+
+TEST(Files, AnOpenFolderReadsAndListsItsEntries) {
+    std::string dir = scratch_folder("open-folder");
+    ASSERT_TRUE(write_test_file(dir + "/manifest.acf", "\"AppState\"\n"));
+    ASSERT_TRUE(write_test_file(dir + "/empty.txt", ""));
+    ASSERT_TRUE(write_test_file(dir + "/pictures/header.jpg", "h"));
+    ASSERT_TRUE(write_test_file(dir + "/pictures/ゲーム.png", "g"));
+    ASSERT_TRUE(write_test_file(dir + "/pictures/3f9a1c0b7e/library_hero.jpg", "x"));
+    // Enough long names that a listing takes several calls into the OS.
+    std::string many = dir + "/many";
+    for (int i = 0; i < 600; i++)
+        ASSERT_TRUE(write_test_file(many + "/" + std::string(40, 'n') + std::to_string(i) + ".jpg", ""));
+#if defined(SOFA_POSIX)
+    ASSERT_EQ(symlink((dir + "/pictures/3f9a1c0b7e").c_str(), (dir + "/pictures/folder-link").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/pictures/header.jpg").c_str(), (dir + "/pictures/file-link").c_str()), 0);
+#endif
+
+    FolderHandle folder = folder_open(dir.c_str());
+    ASSERT_NE(folder.value, nullptr);
+    FileText t = read_whole_file_in(folder, "manifest.acf");
+    ASSERT_NE(t.data, nullptr);
+    EXPECT_EQ(std::string(t.data, t.size), "\"AppState\"\n");
+    free_file_text(&t);
+    t = read_whole_file_in(folder, "empty.txt");
+    ASSERT_NE(t.data, nullptr);
+    EXPECT_EQ(t.size, 0u);
+    free_file_text(&t);
+    EXPECT_EQ(read_whole_file_in(folder, "missing.acf").data, nullptr);
+    EXPECT_EQ(read_whole_file_in(folder, "pictures").data, nullptr) << "a folder is not a file";
+
+    std::map<std::string, bool> seen;
+    int n = list_folder_in(folder, "pictures", collect_name, &seen);
+    std::map<std::string, bool> expected = {{"header.jpg", false}, {"ゲーム.png", false}, {"3f9a1c0b7e", true}};
+#if defined(SOFA_POSIX)
+    expected["file-link"] = false;  // a link to a file is listed, a link to a folder is not
+#endif
+    EXPECT_EQ(n, (int)expected.size());
+    EXPECT_EQ(seen, expected);
+    seen.clear();
+    EXPECT_EQ(list_folder_in(folder, "many", collect_name, &seen), 600);
+    EXPECT_EQ(seen.size(), 600u);
+    EXPECT_EQ(list_folder_in(folder, "missing", collect_name, &seen), -1);
+    EXPECT_EQ(list_folder_in(folder, "manifest.acf", collect_name, &seen), -1);
+    folder_close(&folder);
+    EXPECT_EQ(folder.value, nullptr);
+
+    FolderHandle none = folder_open((dir + "/missing").c_str());
+    EXPECT_EQ(none.value, nullptr);
+    EXPECT_EQ(folder_open((dir + "/manifest.acf").c_str()).value, nullptr) << "a file is not a folder";
+    EXPECT_EQ(read_whole_file_in(none, "manifest.acf").data, nullptr);
+    EXPECT_EQ(list_folder_in(none, "pictures", collect_name, &seen), -1);
+    folder_close(&none);
 }

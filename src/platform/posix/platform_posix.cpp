@@ -27,11 +27,9 @@ static std::string fix_slashes(const char* path) {
 
 // ---- files ------------------------------------------------------------------------------------
 
-FileText read_whole_file(const char* path) {
+// Reads an open file whole and closes it.
+static FileText read_open_file(int fd) {
     FileText out = {nullptr, 0};
-    // Plain descriptor calls: a stdio stream would add a buffer and a second fstat per file, and
-    // scans read thousands of small files.
-    int fd = open(fix_slashes(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return out;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > READ_WHOLE_FILE_LIMIT) {
@@ -56,6 +54,12 @@ FileText read_whole_file(const char* path) {
     }
     close(fd);
     return out;
+}
+
+FileText read_whole_file(const char* path) {
+    // Plain descriptor calls: a stdio stream would add a buffer and a second fstat per file, and
+    // scans read thousands of small files.
+    return read_open_file(open(fix_slashes(path).c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 int list_folder(const char* folder, FolderVisitor visit, void* context) {
@@ -109,6 +113,82 @@ int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* cont
         count++;
     }
     closedir(dir);
+    return count;
+}
+
+// ---- open folders ----------------------------------------------------------------------------
+
+// The handle holds the descriptor plus one, so that zero stays "none".
+static int folder_fd(FolderHandle folder) { return (int)(intptr_t)folder.value - 1; }
+
+FolderHandle folder_open(const char* path) {
+    int fd = open(fix_slashes(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return FolderHandle{fd < 0 ? nullptr : (void*)(intptr_t)(fd + 1)};
+}
+
+void folder_close(FolderHandle* folder) {
+    if (folder->value) close(folder_fd(*folder));
+    folder->value = nullptr;
+}
+
+FileText read_whole_file_in(FolderHandle folder, const char* name) {
+    if (!folder.value) return FileText{nullptr, 0};
+    return read_open_file(openat(folder_fd(folder), name, O_RDONLY | O_CLOEXEC));
+}
+
+// One listed entry as list_folder gives it; false when it is left out (a link to a folder, or
+// one that vanished). Only links and unknown types are asked about.
+static bool entry_kind(int dir, const char* name, unsigned char type, bool* is_folder) {
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return false;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat st;
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISLNK(st.st_mode)) {
+            if (fstatat(dir, name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return false;
+            type = DT_REG;
+        } else {
+            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+    }
+    *is_folder = type == DT_DIR;
+    return true;
+}
+
+int list_folder_in(FolderHandle folder, const char* name, FolderVisitor visit, void* context) {
+    if (!folder.value) return -1;
+    int fd = openat(folder_fd(folder), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int count = 0;
+    bool is_folder = false;
+#if defined(__linux__)
+    // The raw listing call: opendir would add a status call and a 32 KB buffer per folder, and a
+    // scan lists a thousand small folders.
+    alignas(8) char buffer[8192];
+    for (;;) {
+        ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const struct dirent64* e = (const struct dirent64*)(buffer + at);
+            at += e->d_reclen;
+            if (!entry_kind(fd, e->d_name, e->d_type, &is_folder)) continue;
+            visit(e->d_name, is_folder, context);
+            count++;
+        }
+    }
+    close(fd);
+#else
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return -1;
+    }
+    while (struct dirent* e = readdir(dir)) {
+        if (!entry_kind(fd, e->d_name, e->d_type, &is_folder)) continue;
+        visit(e->d_name, is_folder, context);
+        count++;
+    }
+    closedir(dir);
+#endif
     return count;
 }
 

@@ -100,6 +100,40 @@ int list_folder_entries(const char* folder, FolderEntryVisitor visit, void* cont
     return count;
 }
 
+// ---- open folders ----------------------------------------------------------------------------
+
+// The handle holds the folder's path: the ANSI calls take whole paths, so an entry is reached by
+// joining its name to it (a handle-relative open would need the native API).
+FolderHandle folder_open(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderHandle{nullptr};
+    return FolderHandle{_strdup(path)};
+}
+
+void folder_close(FolderHandle* folder) {
+    free(folder->value);
+    folder->value = nullptr;
+}
+
+// The path of an entry of an open folder; false when there is no folder or it doesn't fit.
+static bool entry_path(FolderHandle folder, const char* name, char* out, size_t width) {
+    if (!folder.value) return false;
+    int n = snprintf(out, width, "%s/%s", (const char*)folder.value, name);
+    return n > 0 && (size_t)n < width;
+}
+
+FileText read_whole_file_in(FolderHandle folder, const char* name) {
+    char path[MAX_PATH * 3 + 8];
+    if (!entry_path(folder, name, path, sizeof path)) return FileText{nullptr, 0};
+    return read_whole_file(path);
+}
+
+int list_folder_in(FolderHandle folder, const char* name, FolderVisitor visit, void* context) {
+    char path[MAX_PATH * 3 + 8];
+    if (!entry_path(folder, name, path, sizeof path)) return -1;
+    return list_folder(path, visit, context);
+}
+
 int64_t read_file_at(const char* path, int64_t offset, void* out, size_t size) {
     if (offset < 0) return -1;
     HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
