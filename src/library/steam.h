@@ -30,7 +30,7 @@ bool steam_add_library(SteamLibraries* libraries, const char* path);
 void steam_library_folders(const char* text, size_t size, SteamLibraries* libraries);
 
 // One app manifest (.acf) as a Steam game record; false when the app is left out (no id, not
-// fully installed, a tool). installdir receives the manifest's "installdir".
+// fully installed, a tool). installdir receives the manifest's "installdir" (at most 259 bytes).
 bool steam_manifest_game(const char* text, Game* out, char* installdir, size_t installdir_width);
 
 // Play time and last-played times from an account's localconfig.vdf for the listed games; each
