@@ -199,6 +199,27 @@ static void report_new_games(Model* app) {
                  app->library.folder_count, app->library.folder_count == 1 ? "" : "s");
 }
 
+// The scan's lists give their pages back once their games were taken over: a fresh zeroed block
+// costs nothing until the next scan writes it, where the old one would stay resident (12 MB each
+// at 3,000 games) beside the covers loaded meanwhile.
+static bool renew_list(Game** list) {
+    free(*list);
+    *list = (Game*)calloc(MAX_GAMES, sizeof(Game));
+    return *list != nullptr;
+}
+
+static void release_scan_lists(Model* app) {
+    Library* lib = &app->library;
+    bool stores = renew_list(&lib->store_scan);
+    bool folders = renew_list(&lib->folder_scan);
+    lib->store_scan_count = lib->folder_scan_count = 0;
+    if (!stores || !folders) {
+        // Without them the next reading goes straight into the list shown, as at a start without room.
+        app->scan.scan_lists = false;
+        log_line("no room for the scan's lists: the next reading of the stores is shown as it is read");
+    }
+}
+
 void poll_scan(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
@@ -235,6 +256,7 @@ void poll_scan(Model* app) {
     else
         merge_library(app, false, true);
     report_new_games(app);
+    release_scan_lists(app);
 }
 
 void compose_status_text(Model* app) {

@@ -251,6 +251,37 @@ TEST_F(Scan, FolderGamesBeyondRoomAreCachedButNotShown) {
     EXPECT_FALSE(logged("library.cache written"));
 }
 
+// The scan's lists are handed back after each take-over: a second scan in the same run must still
+// see its stores and folders as the ones shown, and change nothing.
+TEST_F(Scan, ASecondScanInTheSameRunWithNothingChangedChangesNothing) {
+    static const StoreScannerEntry table[] = {{"GOG", own_program_store}};
+    set_store_scanners(table, 1);
+    set_folder_scan(many_folder_games);
+    write_test_file(data + "/settings.txt", "folder=D:/Games\n");
+    start();
+    wait();
+    ASSERT_EQ(app->library.count, 203);
+    ASSERT_EQ(app->library.folder_count, 200);
+    std::string first_log = log(), first_cache = cache();
+
+    for (int round = 0; round < 2; round++) {
+        start_scan(app.get());
+        ASSERT_TRUE(app->scan.scanning);
+        wait();
+        EXPECT_EQ(app->library.count, 203);
+        EXPECT_EQ(app->library.store_count, 3);
+        EXPECT_EQ(app->library.folder_count, 200);
+        EXPECT_STREQ(app->library.games[202].name, "Folder 199");
+        EXPECT_STREQ(app->library.folder_games[0].program_path, "D:/f0.exe");
+        std::string later = log().substr(first_log.size());
+        EXPECT_EQ(later.find(STORES_DIFFER), std::string::npos) << later;
+        EXPECT_EQ(later.find(FOLDERS_DIFFER), std::string::npos) << later;
+        EXPECT_EQ(later.find("library.cache written"), std::string::npos) << later;
+        EXPECT_NE(later.find("your folders: 200 game(s) in 1 folder(s) (read in "), std::string::npos) << later;
+    }
+    EXPECT_EQ(cache(), first_cache);
+}
+
 TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
     start();
