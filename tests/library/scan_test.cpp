@@ -325,6 +325,49 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     EXPECT_STREQ(lib->games[focus].name, "Amber Road");
 }
 
+TEST_F(Scan, MergesOfEitherPartCarryThePicturesOfBothParts) {
+    env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
+    start();
+    wait();
+    Library* lib = &app->library;
+    const std::string long_cover = "C:/" + std::string(sizeof(Game::cover_path) - 4, 'c');  // the full width
+    lib->store_scan[0] = make_game("Steam", "1", "Alder Pass");
+    COPY_FIELD(lib->store_scan[0].cover_path, "C:/steam/alder.jpg");
+    lib->store_scan_count = 1;
+    merge(true, false);
+    lib->folder_scan[0] = make_game("PC", "x1", "Folder One");
+    lib->folder_scan_count = 1;
+    merge(false, true);
+    ASSERT_EQ(lib->count, 2);
+    COPY_FIELD(lib->games[0].backdrop_path, "C:/cache/alder_hero.jpg");
+    COPY_FIELD(lib->games[1].cover_path, long_cover.c_str());
+    COPY_FIELD(lib->games[1].logo_path, "C:/cache/one_logo.png");
+
+    // The folders read again: a new game first, the known one without its pictures.
+    lib->folder_scan[0] = make_game("PC", "x2", "Folder Two");
+    lib->folder_scan[1] = make_game("PC", "x1", "Folder One");
+    lib->folder_scan_count = 2;
+    merge(false, true);
+    ASSERT_EQ(lib->count, 3);
+    EXPECT_STREQ(lib->games[0].backdrop_path, "C:/cache/alder_hero.jpg");
+    EXPECT_STREQ(lib->games[0].cover_path, "C:/steam/alder.jpg");
+    EXPECT_STREQ(lib->games[1].cover_path, "");
+    EXPECT_EQ(lib->games[2].cover_path, long_cover);
+    EXPECT_STREQ(lib->games[2].logo_path, "C:/cache/one_logo.png");
+
+    // Then the stores, read again without any picture: both parts keep theirs.
+    lib->store_scan[0] = make_game("Steam", "1", "Alder Pass");
+    lib->store_scan_count = 1;
+    merge(true, false);
+    ASSERT_EQ(lib->count, 3);
+    EXPECT_STREQ(lib->games[0].backdrop_path, "C:/cache/alder_hero.jpg");
+    EXPECT_STREQ(lib->games[0].cover_path, "C:/steam/alder.jpg");
+    EXPECT_STREQ(lib->games[0].logo_path, "");
+    EXPECT_STREQ(lib->games[1].name, "Folder Two");
+    EXPECT_EQ(lib->games[2].cover_path, long_cover);
+    EXPECT_STREQ(lib->games[2].logo_path, "C:/cache/one_logo.png");
+}
+
 TEST_F(Scan, AScanStoppedAtOnceEndsWithItsThreadAndLosesNothing) {
     start();
     ASSERT_TRUE(app->scan.scanning);
