@@ -202,23 +202,19 @@ static void report_new_games(Model* app) {
 
 // The scan's lists give their pages back once their games were taken over: a fresh zeroed block
 // costs nothing until the next scan writes it, where the old one would stay resident (12 MB each
-// at 3,000 games) beside the covers loaded meanwhile.
-static bool renew_list(Game** list) {
+// at 3,000 games) beside the covers loaded meanwhile. Without room for a fresh block the old one
+// is kept as it is.
+static void renew_list(Game** list) {
+    Game* fresh = (Game*)calloc(MAX_GAMES, sizeof(Game));
+    if (!fresh) return;
     free(*list);
-    *list = (Game*)calloc(MAX_GAMES, sizeof(Game));
-    return *list != nullptr;
+    *list = fresh;
 }
 
-static void release_scan_lists(Model* app) {
-    Library* lib = &app->library;
-    bool stores = renew_list(&lib->store_scan);
-    bool folders = renew_list(&lib->folder_scan);
+static void release_scan_lists(Library* lib) {
+    renew_list(&lib->store_scan);
+    renew_list(&lib->folder_scan);
     lib->store_scan_count = lib->folder_scan_count = 0;
-    if (!stores || !folders) {
-        // Without them the next reading goes straight into the list shown, as at a start without room.
-        app->scan.scan_lists = false;
-        log_line("no room for the scan's lists: the next reading of the stores is shown as it is read");
-    }
 }
 
 void poll_scan(Model* app) {
@@ -257,7 +253,7 @@ void poll_scan(Model* app) {
     else
         merge_library(app, false, true);
     report_new_games(app);
-    release_scan_lists(app);
+    release_scan_lists(lib);
 }
 
 void compose_status_text(Model* app) {
