@@ -110,8 +110,10 @@ static void start_work(void* argument) {
 }
 
 int app_main(const char* command_line) {
-    // Value-initialised: the state starts all zero, and its locks are constructed.
-    AppState* app = new AppState();
+    // Static: the state starts all zero, and its locks are constructed. Its 1.5 MB are zero pages
+    // until written, where a value-initialised heap copy would write them all at once.
+    static AppState state;
+    AppState* app = &state;
     app->started.start = hires_counter();
     app->started.process_age = process_age_seconds();
     process_setup();

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <mutex>
+#include <vector>
 
 #include "core/log.h"
 #include "library/cache.h"
@@ -199,6 +200,23 @@ static void report_new_games(Model* app) {
                  app->library.folder_count, app->library.folder_count == 1 ? "" : "s");
 }
 
+// The scan's lists give their pages back once their games were taken over: a fresh zeroed block
+// costs nothing until the next scan writes it, where the old one would stay resident (12 MB each
+// at 3,000 games) beside the covers loaded meanwhile. Without room for a fresh block the old one
+// is kept as it is.
+static void renew_list(Game** list) {
+    Game* fresh = (Game*)calloc(MAX_GAMES, sizeof(Game));
+    if (!fresh) return;
+    free(*list);
+    *list = fresh;
+}
+
+static void release_scan_lists(Library* lib) {
+    renew_list(&lib->store_scan);
+    renew_list(&lib->folder_scan);
+    lib->store_scan_count = lib->folder_scan_count = 0;
+}
+
 void poll_scan(Model* app) {
     Library* lib = &app->library;
     LibraryScan* scan = &app->scan;
@@ -235,6 +253,7 @@ void poll_scan(Model* app) {
     else
         merge_library(app, false, true);
     report_new_games(app);
+    release_scan_lists(lib);
 }
 
 void compose_status_text(Model* app) {
@@ -254,87 +273,123 @@ void compose_status_text(Model* app) {
 
 // ---- the merge ----------------------------------------------------------------------------------
 
-struct PictureEntry {
-    char store[sizeof(Game::store)];
-    char id[sizeof(Game::id)];
-    char backdrop[sizeof(Game::backdrop_path)];
-    char cover[sizeof(Game::cover_path)];
-    char logo[sizeof(Game::logo_path)];
-};
-
-struct PictureTable {
-    PictureEntry* entries;
-    int16_t* slots;  // entry + 1, 0: empty
-    int count;
+// Pictures found or chosen since the stores were read live only in the shown records: the merge
+// carries them over to the fresh records by (store, id). Only the paths a fresh record lacks are
+// set aside, packed, before the shown list is overwritten: a table of every game's paths would
+// touch 4 MB at 3,000 games at the moment both lists are full.
+struct ShownIndex {
+    const Game* games;
+    int16_t* slots;  // game + 1, 0: empty; only games with a picture
 };
 
 static uint32_t slot_of(const char* store, const char* id) { return key_hash(store, id) & (PICTURE_SLOTS - 1); }
 
-// Room for every game shown, kept between merges: a fresh 4 MB block would fault in its pages
-// on every merge.
-static bool make_picture_table(LibraryScan* scan, PictureTable* t, const Game* games, int count) {
-    t->count = 0;
-    if (!scan->picture_entries) scan->picture_entries = malloc((size_t)MAX_GAMES * sizeof(PictureEntry));
-    t->entries = (PictureEntry*)scan->picture_entries;
-    t->slots = (int16_t*)calloc(PICTURE_SLOTS, sizeof(int16_t));
-    if (!t->entries || !t->slots) {
-        free(t->slots);
-        t->slots = nullptr;
-        return false;
-    }
+static bool has_all_pictures(const Game* g) { return g->backdrop_path[0] && g->cover_path[0] && g->logo_path[0]; }
+
+static bool make_shown_index(ShownIndex* index, const Game* games, int count) {
+    index->games = games;
+    index->slots = (int16_t*)calloc(PICTURE_SLOTS, sizeof(int16_t));
+    if (!index->slots) return false;
     for (int i = 0; i < count; i++) {
         const Game* g = &games[i];
         if (!g->backdrop_path[0] && !g->cover_path[0] && !g->logo_path[0]) continue;
-        PictureEntry* e = &t->entries[t->count];
-        COPY_FIELD(e->store, g->store);
-        COPY_FIELD(e->id, g->id);
-        COPY_FIELD(e->backdrop, g->backdrop_path);
-        COPY_FIELD(e->cover, g->cover_path);
-        COPY_FIELD(e->logo, g->logo_path);
         uint32_t slot = slot_of(g->store, g->id);
-        while (t->slots[slot]) slot = (slot + 1) & (PICTURE_SLOTS - 1);
-        t->slots[slot] = (int16_t)(++t->count);
+        while (index->slots[slot]) slot = (slot + 1) & (PICTURE_SLOTS - 1);
+        index->slots[slot] = (int16_t)(i + 1);
     }
     return true;
 }
 
-static void carry_pictures(const PictureTable* t, Game* g) {
-    if (g->backdrop_path[0] && g->cover_path[0] && g->logo_path[0]) return;
-    for (uint32_t slot = slot_of(g->store, g->id); t->slots[slot]; slot = (slot + 1) & (PICTURE_SLOTS - 1)) {
-        const PictureEntry* e = &t->entries[t->slots[slot] - 1];
-        if (strcmp(e->store, g->store) != 0 || strcmp(e->id, g->id) != 0) continue;
-        if (!g->backdrop_path[0]) COPY_FIELD(g->backdrop_path, e->backdrop);
-        if (!g->cover_path[0]) COPY_FIELD(g->cover_path, e->cover);
-        if (!g->logo_path[0]) COPY_FIELD(g->logo_path, e->logo);
-        return;
+// The first shown game with a picture that has the same store and id; null when none.
+static const Game* find_shown(const ShownIndex* index, const Game* g) {
+    for (uint32_t slot = slot_of(g->store, g->id); index->slots[slot]; slot = (slot + 1) & (PICTURE_SLOTS - 1)) {
+        const Game* shown = &index->games[index->slots[slot] - 1];
+        if (strcmp(shown->store, g->store) == 0 && strcmp(shown->id, g->id) == 0) return shown;
+    }
+    return nullptr;
+}
+
+enum PictureField : uint8_t { PICTURE_BACKDROP, PICTURE_COVER, PICTURE_LOGO };
+
+static char* picture_field(Game* g, PictureField field) {
+    return field == PICTURE_BACKDROP ? g->backdrop_path : field == PICTURE_COVER ? g->cover_path : g->logo_path;
+}
+
+// The carried paths, packed: per path the game's new index (4 bytes), the field (1), the text and its
+// zero.
+struct CarriedPictures {
+    std::vector<char> bytes;
+};
+
+static void set_aside(CarriedPictures* carried, int game, PictureField field, const char* path) {
+    size_t length = strlen(path);
+    size_t at = carried->bytes.size();
+    carried->bytes.resize(at + 5 + length + 1);
+    memcpy(&carried->bytes[at], &game, 4);
+    carried->bytes[at + 4] = (char)field;
+    memcpy(&carried->bytes[at + 5], path, length + 1);
+}
+
+// The fresh record takes the shown twin's paths for the pictures it lacks.
+static void set_aside_pictures(const ShownIndex* index, const Game* fresh, int game, CarriedPictures* carried) {
+    if (has_all_pictures(fresh)) return;
+    const Game* shown = find_shown(index, fresh);
+    if (!shown) return;
+    if (!fresh->backdrop_path[0] && shown->backdrop_path[0]) set_aside(carried, game, PICTURE_BACKDROP, shown->backdrop_path);
+    if (!fresh->cover_path[0] && shown->cover_path[0]) set_aside(carried, game, PICTURE_COVER, shown->cover_path);
+    if (!fresh->logo_path[0] && shown->logo_path[0]) set_aside(carried, game, PICTURE_LOGO, shown->logo_path);
+}
+
+static void put_back(const CarriedPictures* carried, Game* games, int count) {
+    for (size_t at = 0; at < carried->bytes.size();) {
+        int game;
+        memcpy(&game, &carried->bytes[at], 4);
+        PictureField field = (PictureField)carried->bytes[at + 4];
+        const char* path = &carried->bytes[at + 5];
+        if (game >= 0 && game < count) copy_text(picture_field(&games[game], field), sizeof(Game::cover_path), path);
+        at += 5 + strlen(path) + 1;
     }
 }
 
+static_assert(sizeof(Game::backdrop_path) == sizeof(Game::cover_path) && sizeof(Game::logo_path) == sizeof(Game::cover_path),
+              "the picture paths share one width");
+
 void merge_library(Model* app, bool stores, bool folders) {
     Library* lib = &app->library;
-    PictureTable pictures = {};
-    bool carry = make_picture_table(&app->scan, &pictures, lib->games, lib->count);
+    // The list to be: the store part (fresh, or the shown one kept), then the folder part.
+    const Game* store_part = stores ? lib->store_scan : lib->games;
+    int store_count = stores ? lib->store_scan_count : lib->store_count;
+    if (store_count < 0) store_count = 0;
+    bool fresh_folders = folders && lib->folder_games;
+    const Game* folder_part = fresh_folders ? lib->folder_scan : lib->folder_games;
+    int folder_count = fresh_folders ? lib->folder_scan_count : lib->folder_count;
+    int room = MAX_GAMES - store_count;
+    int taken = folder_count < room ? folder_count : room;
+    if (taken < 0) taken = 0;
+
+    CarriedPictures carried;
+    ShownIndex index = {};
+    if (make_shown_index(&index, lib->games, lib->count)) {
+        for (int i = 0; i < store_count; i++) set_aside_pictures(&index, &store_part[i], i, &carried);
+        for (int i = 0; i < taken; i++) set_aside_pictures(&index, &folder_part[i], store_count + i, &carried);
+        free(index.slots);
+    }
 
     if (stores) {
         if (lib->store_scan_count > 0)
             memcpy(lib->games, lib->store_scan, (size_t)lib->store_scan_count * sizeof(Game));
         lib->store_count = lib->store_scan_count;
     }
-    if (folders && lib->folder_games) {
+    if (fresh_folders) {
         if (lib->folder_scan_count > 0)
             memcpy(lib->folder_games, lib->folder_scan, (size_t)lib->folder_scan_count * sizeof(Game));
         lib->folder_count = lib->folder_scan_count;
     }
     lib->count = lib->store_count;
-    int room = MAX_GAMES - lib->count;
-    int taken = lib->folder_count < room ? lib->folder_count : room;
     if (taken > 0) memcpy(lib->games + lib->count, lib->folder_games, (size_t)taken * sizeof(Game));
     lib->count += taken;
 
-    if (carry) {
-        for (int i = 0; i < lib->count; i++) carry_pictures(&pictures, &lib->games[i]);
-        free(pictures.slots);
-    }
+    put_back(&carried, lib->games, lib->count);
     apply_play_time(app);
     log_text(stores ? "the stores' games as read differ from the ones shown: the shelves made again"
                     : "the folders' games as read differ from the ones shown: the shelves made again");
@@ -390,7 +445,6 @@ void stop_scan(Model* app) {
 
 void library_shutdown(Model* app) {
     Library* lib = &app->library;
-    LibraryScan* scan = &app->scan;
     stop_scan(app);
     free(lib->games);
     free(lib->folder_games);
@@ -398,6 +452,4 @@ void library_shutdown(Model* app) {
     free(lib->folder_scan);
     lib->games = lib->folder_games = lib->store_scan = lib->folder_scan = nullptr;
     lib->count = lib->store_count = lib->folder_count = 0;
-    free(scan->picture_entries);
-    scan->picture_entries = nullptr;
 }

@@ -52,7 +52,6 @@ struct LibraryScan {
     char pending_notice[NOTICE_TEXT_WIDTH];
     int scans_started;  // in this run
     std::atomic<bool> stop;  // asked by stop_scan: the thread ends at its next step
-    void* picture_entries;  // the merge's table of picture paths, made once and kept
 };
 
 // ---- plug-in points (later scanners add themselves; tests swap them) ------------------------

@@ -251,6 +251,37 @@ TEST_F(Scan, FolderGamesBeyondRoomAreCachedButNotShown) {
     EXPECT_FALSE(logged("library.cache written"));
 }
 
+// The scan's lists are handed back after each take-over: a second scan in the same run must still
+// see its stores and folders as the ones shown, and change nothing.
+TEST_F(Scan, ASecondScanInTheSameRunWithNothingChangedChangesNothing) {
+    static const StoreScannerEntry table[] = {{"GOG", own_program_store}};
+    set_store_scanners(table, 1);
+    set_folder_scan(many_folder_games);
+    write_test_file(data + "/settings.txt", "folder=D:/Games\n");
+    start();
+    wait();
+    ASSERT_EQ(app->library.count, 203);
+    ASSERT_EQ(app->library.folder_count, 200);
+    std::string first_log = log(), first_cache = cache();
+
+    for (int round = 0; round < 2; round++) {
+        start_scan(app.get());
+        ASSERT_TRUE(app->scan.scanning);
+        wait();
+        EXPECT_EQ(app->library.count, 203);
+        EXPECT_EQ(app->library.store_count, 3);
+        EXPECT_EQ(app->library.folder_count, 200);
+        EXPECT_STREQ(app->library.games[202].name, "Folder 199");
+        EXPECT_STREQ(app->library.folder_games[0].program_path, "D:/f0.exe");
+        std::string later = log().substr(first_log.size());
+        EXPECT_EQ(later.find(STORES_DIFFER), std::string::npos) << later;
+        EXPECT_EQ(later.find(FOLDERS_DIFFER), std::string::npos) << later;
+        EXPECT_EQ(later.find("library.cache written"), std::string::npos) << later;
+        EXPECT_NE(later.find("your folders: 200 game(s) in 1 folder(s) (read in "), std::string::npos) << later;
+    }
+    EXPECT_EQ(cache(), first_cache);
+}
+
 TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
     start();
@@ -292,6 +323,49 @@ TEST_F(Scan, MergeCarriesPicturesOverAndKeepsTheFocus) {
     int focus = shelf_focused_game(app.get());
     ASSERT_GE(focus, 0);
     EXPECT_STREQ(lib->games[focus].name, "Amber Road");
+}
+
+TEST_F(Scan, MergesOfEitherPartCarryThePicturesOfBothParts) {
+    env_set("SOFA_STEAM", (dir + "/no-steam").c_str());
+    start();
+    wait();
+    Library* lib = &app->library;
+    const std::string long_cover = "C:/" + std::string(sizeof(Game::cover_path) - 4, 'c');  // the full width
+    lib->store_scan[0] = make_game("Steam", "1", "Alder Pass");
+    COPY_FIELD(lib->store_scan[0].cover_path, "C:/steam/alder.jpg");
+    lib->store_scan_count = 1;
+    merge(true, false);
+    lib->folder_scan[0] = make_game("PC", "x1", "Folder One");
+    lib->folder_scan_count = 1;
+    merge(false, true);
+    ASSERT_EQ(lib->count, 2);
+    COPY_FIELD(lib->games[0].backdrop_path, "C:/cache/alder_hero.jpg");
+    COPY_FIELD(lib->games[1].cover_path, long_cover.c_str());
+    COPY_FIELD(lib->games[1].logo_path, "C:/cache/one_logo.png");
+
+    // The folders read again: a new game first, the known one without its pictures.
+    lib->folder_scan[0] = make_game("PC", "x2", "Folder Two");
+    lib->folder_scan[1] = make_game("PC", "x1", "Folder One");
+    lib->folder_scan_count = 2;
+    merge(false, true);
+    ASSERT_EQ(lib->count, 3);
+    EXPECT_STREQ(lib->games[0].backdrop_path, "C:/cache/alder_hero.jpg");
+    EXPECT_STREQ(lib->games[0].cover_path, "C:/steam/alder.jpg");
+    EXPECT_STREQ(lib->games[1].cover_path, "");
+    EXPECT_EQ(lib->games[2].cover_path, long_cover);
+    EXPECT_STREQ(lib->games[2].logo_path, "C:/cache/one_logo.png");
+
+    // Then the stores, read again without any picture: both parts keep theirs.
+    lib->store_scan[0] = make_game("Steam", "1", "Alder Pass");
+    lib->store_scan_count = 1;
+    merge(true, false);
+    ASSERT_EQ(lib->count, 3);
+    EXPECT_STREQ(lib->games[0].backdrop_path, "C:/cache/alder_hero.jpg");
+    EXPECT_STREQ(lib->games[0].cover_path, "C:/steam/alder.jpg");
+    EXPECT_STREQ(lib->games[0].logo_path, "");
+    EXPECT_STREQ(lib->games[1].name, "Folder Two");
+    EXPECT_EQ(lib->games[2].cover_path, long_cover);
+    EXPECT_STREQ(lib->games[2].logo_path, "C:/cache/one_logo.png");
 }
 
 TEST_F(Scan, AScanStoppedAtOnceEndsWithItsThreadAndLosesNothing) {
