@@ -75,6 +75,7 @@ struct GlFunctions {
     void(SOFA_GLAPI* DrawArrays)(GLenum, GLint, GLsizei);
     void(SOFA_GLAPI* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
     void(SOFA_GLAPI* Finish)();
+    void(SOFA_GLAPI* DeleteTextures)(GLsizei, const GLuint*);
     // Those that OpenGL 1.1 lacks, in the order they are loaded
     void(SOFA_GLAPI* ActiveTexture)(GLenum);
     void(SOFA_GLAPI* AttachShader)(GLuint, GLuint);
@@ -84,6 +85,7 @@ struct GlFunctions {
     void(SOFA_GLAPI* CompileShader)(GLuint);
     GLuint(SOFA_GLAPI* CreateProgram)();
     GLuint(SOFA_GLAPI* CreateShader)(GLenum);
+    void(SOFA_GLAPI* DeleteBuffers)(GLsizei, const GLuint*);
     void(SOFA_GLAPI* EnableVertexAttribArray)(GLuint);
     void(SOFA_GLAPI* GenBuffers)(GLsizei, GLuint*);
     GLint(SOFA_GLAPI* GetAttribLocation)(GLuint, const GLchar*);
@@ -184,6 +186,7 @@ static bool load_functions(GlFunctions* fns) {
         SOFA_GL_LOAD(DrawArrays, "glDrawArrays"),
         SOFA_GL_LOAD(ReadPixels, "glReadPixels"),
         SOFA_GL_LOAD(Finish, "glFinish"),
+        SOFA_GL_LOAD(DeleteTextures, "glDeleteTextures"),
         SOFA_GL_LOAD(ActiveTexture, "glActiveTexture"),
         SOFA_GL_LOAD(AttachShader, "glAttachShader"),
         SOFA_GL_LOAD(BindAttribLocation, "glBindAttribLocation"),
@@ -192,6 +195,7 @@ static bool load_functions(GlFunctions* fns) {
         SOFA_GL_LOAD(CompileShader, "glCompileShader"),
         SOFA_GL_LOAD(CreateProgram, "glCreateProgram"),
         SOFA_GL_LOAD(CreateShader, "glCreateShader"),
+        SOFA_GL_LOAD(DeleteBuffers, "glDeleteBuffers"),
         SOFA_GL_LOAD(EnableVertexAttribArray, "glEnableVertexAttribArray"),
         SOFA_GL_LOAD(GenBuffers, "glGenBuffers"),
         SOFA_GL_LOAD(GetAttribLocation, "glGetAttribLocation"),
@@ -257,6 +261,21 @@ static void build_program(Renderer* r) {
     r->flat_program = link_program(r->gl, FLAT_FRAGMENT_SHADER, &r->flat);
 }
 
+// The current context's entry points once it passes the version test (logged); null otherwise.
+static GlFunctions* functions_of_current() {
+    GlFunctions* fns = (GlFunctions*)calloc(1, sizeof(GlFunctions));
+    if (!fns) return NULL;
+    fns->GetString = (const unsigned char*(SOFA_GLAPI*)(GLenum))gl_proc("glGetString");
+    const char* version = fns->GetString ? (const char*)fns->GetString(GL_VERSION_) : NULL;
+    if (!gl_version_at_least_21(version) || !load_functions(fns)) {
+        free(fns);
+        return NULL;
+    }
+    const char* renderer_name = (const char*)fns->GetString(GL_RENDERER_);
+    log_line("GL %s, %s", version, renderer_name ? renderer_name : "");
+    return fns;
+}
+
 // Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there. OpenGL
 // goes onto `existing` when given (it is left alone on failure), else onto a new renderer.
 static Renderer* bring_up(Window window, void** context_out, Renderer* existing) {
@@ -269,20 +288,11 @@ static Renderer* bring_up(Window window, void** context_out, Renderer* existing)
         return NULL;
     }
 
-    GlFunctions* fns = (GlFunctions*)calloc(1, sizeof(GlFunctions));
+    GlFunctions* fns = functions_of_current();
     if (!fns) {
         gl_release(window, &context);
         return NULL;
     }
-    fns->GetString = (const unsigned char*(SOFA_GLAPI*)(GLenum))gl_proc("glGetString");
-    const char* version = fns->GetString ? (const char*)fns->GetString(GL_VERSION_) : NULL;
-    if (!gl_version_at_least_21(version) || !load_functions(fns)) {
-        free(fns);
-        gl_release(window, &context);
-        return NULL;
-    }
-    const char* renderer_name = (const char*)fns->GetString(GL_RENDERER_);
-    log_line("GL %s, %s", version, renderer_name ? renderer_name : "");
     gl_set_swap_interval(1);
 
     Renderer* r = existing ? existing : renderer_create_headless();
@@ -295,6 +305,109 @@ static Renderer* bring_up(Window window, void** context_out, Renderer* existing)
     r->gl = fns;
     build_program(r);
     return r;
+}
+
+static void matrix_identity(float m[16]);
+
+// One quad over the 1x1 hidden window with each program, in the state a frame draws with (the
+// blend, the vertex layout, a linear clamped texture), then everything it made is deleted. The
+// driver keeps the code it compiled for the programs, so the first frame does not wait for it.
+static void draw_once_with_each(GlFunctions* gl, const EarlyGl* e) {
+    float quad[6 * VERTEX_FLOATS];
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 6; i++) {
+        float* v = &quad[i * VERTEX_FLOATS];
+        v[0] = corners[i][0];
+        v[1] = corners[i][1];
+        v[2] = (corners[i][0] + 1) / 2;
+        v[3] = (corners[i][1] + 1) / 2;
+        for (int c = 4; c < VERTEX_FLOATS; c++) v[c] = 1.0f;
+    }
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    GLuint texture = 0, buffer = 0;
+    gl->GenTextures(1, &texture);
+    gl->ActiveTexture(GL_TEXTURE0_);
+    gl->BindTexture(GL_TEXTURE_2D_, texture);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MIN_FILTER_, GL_LINEAR_);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MAG_FILTER_, GL_LINEAR_);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_S_, GL_CLAMP_TO_EDGE_);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_T_, GL_CLAMP_TO_EDGE_);
+    gl->PixelStorei(GL_UNPACK_ALIGNMENT_, 4);
+    gl->TexImage2D(GL_TEXTURE_2D_, 0, GL_RGBA_, 1, 1, 0, GL_RGBA_, GL_UNSIGNED_BYTE_, texel);
+    gl->GenBuffers(1, &buffer);
+    gl->BindBuffer(GL_ARRAY_BUFFER_, buffer);
+    gl->BufferData(GL_ARRAY_BUFFER_, (GLsizeiptr)sizeof quad, quad, GL_STREAM_DRAW_);
+    gl->Viewport(0, 0, 1, 1);
+    gl->Enable(GL_BLEND_);
+    gl->BlendFunc(GL_ONE_, GL_ONE_MINUS_SRC_ALPHA_);
+    const GLsizei stride = VERTEX_FLOATS * sizeof(float);
+    gl->EnableVertexAttribArray(0);
+    gl->EnableVertexAttribArray(1);
+    gl->VertexAttribPointer(0, 4, GL_FLOAT_, 0, stride, NULL);
+    gl->VertexAttribPointer(1, 4, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
+    float identity[16];
+    matrix_identity(identity);
+    const uint32_t programs[2] = {e->program, e->flat_program};
+    const ProgramSlots* slots[2] = {&e->textured, &e->flat};
+    for (int i = 0; i < 2; i++) {
+        const ProgramSlots* p = slots[i];
+        gl->UseProgram(programs[i]);
+        if (p->model_view >= 0) gl->UniformMatrix4fv(p->model_view, 1, 0, identity);
+        if (p->texture_space >= 0) gl->UniformMatrix4fv(p->texture_space, 1, 0, identity);
+        if (p->projection >= 0) gl->UniformMatrix4fv(p->projection, 1, 0, identity);
+        if (p->sampler >= 0) gl->Uniform1i(p->sampler, 0);
+        gl->DrawArrays(GL_TRIANGLES_, 0, 6);
+    }
+    gl->Finish();
+    gl->UseProgram(0);
+    gl->BindBuffer(GL_ARRAY_BUFFER_, 0);
+    gl->BindTexture(GL_TEXTURE_2D_, 0);
+    gl->DeleteBuffers(1, &buffer);
+    gl->DeleteTextures(1, &texture);
+}
+
+bool renderer_prepare_early(EarlyGl* out) {
+    memset(out, 0, sizeof *out);
+    uint32_t os_error = 0;
+    GlContext context = gl_create_early(&os_error);
+    if (!context.context) {
+        log_line("OpenGL could not be made before the window (%lu): it is made on the window", (unsigned long)os_error);
+        return false;
+    }
+    GlFunctions* fns = functions_of_current();
+    if (!fns) {
+        gl_let_go(&context);
+        gl_release(Window{NULL}, &context);
+        return false;
+    }
+    out->gl = fns;
+    out->program = link_program(fns, FRAGMENT_SHADER, &out->textured);
+    out->flat_program = link_program(fns, FLAT_FRAGMENT_SHADER, &out->flat);
+    draw_once_with_each(fns, out);
+    gl_let_go(&context);
+    out->context = context;
+    return true;
+}
+
+bool renderer_start_early(Window window, EarlyGl* early, Renderer* out) {
+    if (!early->gl || !out) return false;
+    uint32_t os_error = 0;
+    if (!gl_move_to_window(&early->context, window, &os_error)) {
+        log_line("the OpenGL context made before the window could not move onto it (%lu): made again there",
+                 (unsigned long)os_error);
+        free(early->gl);
+        early->gl = NULL;
+        return false;
+    }
+    gl_set_swap_interval(1);
+    out->context = early->context;
+    out->gl = early->gl;
+    out->program = early->program;
+    out->flat_program = early->flat_program;
+    out->textured = early->textured;
+    out->flat = early->flat;
+    early->gl = NULL;
+    return true;
 }
 
 Renderer* renderer_create_gl(Window window) {
