@@ -29,8 +29,7 @@
 #include "play/watch.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
-// The OpenGL thread's reservation is generous: the driver compiles the programs' code on it.
-enum { LINK_WAIT_MS = 2000, START_WORK_STACK = 1 << 20, EARLY_GL_STACK = 8 << 20 };
+enum { LINK_WAIT_MS = 2000, START_WORK_STACK = 1 << 20, DRIVER_LOAD_STACK = 1 << 20 };
 
 // ---- folders and the log --------------------------------------------------------------------------
 
@@ -110,18 +109,9 @@ static void start_work(void* argument) {
     log_hold_end();
 }
 
-struct EarlyGlWork {
-    EarlyGl gl;
-    LogHold held;
-};
-
-// Loading the OpenGL driver, building the programs and the driver's first compiles take longer
-// than making the window; on a thread of their own they run beside it.
-static void early_gl_work(void* argument) {
-    EarlyGlWork* w = (EarlyGlWork*)argument;
-    log_hold_begin(&w->held);
-    renderer_prepare_early(&w->gl);
-    log_hold_end();
+// Loading the OpenGL driver takes about as long as making the window: on a thread, beside it.
+static void load_gl_driver(void*) {
+    gl_load_driver(nullptr);
 }
 
 int app_main(const char* command_line) {
@@ -148,9 +138,8 @@ int app_main(const char* command_line) {
     path_join(app->paths.assets_dir, sizeof app->paths.assets_dir, app->paths.program_dir, "assets");
     path_join(app->paths.cache_dir, sizeof app->paths.cache_dir, app->paths.data_dir, "cache");
     parse_command_line(command_line, &app->options);
-    EarlyGlWork early = {};
     uint32_t error = 0;
-    Thread early_thread = thread_start(early_gl_work, &early, EARLY_GL_STACK, &error);
+    Thread driver_load = thread_start(load_gl_driver, nullptr, DRIVER_LOAD_STACK, &error);
 
     char date[16];
     build_stamp(date, sizeof date);
@@ -199,11 +188,8 @@ int app_main(const char* command_line) {
     app->window = window_create(&desc, &error);
     if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
     Renderer* gl_renderer = app->renderer;  // the worker reads app->renderer: it is not written here
-    thread_join(&early_thread);
-    log_hold_write(&early.held);
-    bool have_gl = gl_renderer && renderer_start_early(app->window, &early.gl, gl_renderer);
-    // Without the early context (no thread, or it could not move): made on the window as before.
-    if (!have_gl) have_gl = gl_renderer && renderer_start(app->window, &gl_renderer);
+    thread_join(&driver_load);
+    bool have_gl = gl_renderer && renderer_start(app->window, &gl_renderer);
     app->started.gl_ready = hires_counter();
     if (worker.handle)
         thread_join(&worker);

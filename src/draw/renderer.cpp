@@ -261,58 +261,14 @@ static void build_program(Renderer* r) {
     r->flat_program = link_program(r->gl, FLAT_FRAGMENT_SHADER, &r->flat);
 }
 
-// The current context's entry points once it passes the version test (logged); null otherwise.
-static GlFunctions* functions_of_current() {
-    GlFunctions* fns = (GlFunctions*)calloc(1, sizeof(GlFunctions));
-    if (!fns) return NULL;
-    fns->GetString = (const unsigned char*(SOFA_GLAPI*)(GLenum))gl_proc("glGetString");
-    const char* version = fns->GetString ? (const char*)fns->GetString(GL_VERSION_) : NULL;
-    if (!gl_version_at_least_21(version) || !load_functions(fns)) {
-        free(fns);
-        return NULL;
-    }
-    const char* renderer_name = (const char*)fns->GetString(GL_RENDERER_);
-    log_line("GL %s, %s", version, renderer_name ? renderer_name : "");
-    return fns;
-}
-
-// Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there. OpenGL
-// goes onto `existing` when given (it is left alone on failure), else onto a new renderer.
-static Renderer* bring_up(Window window, void** context_out, Renderer* existing) {
-    *context_out = NULL;
-    uint32_t os_error = 0;
-    GlContext context = gl_create(window, &os_error);
-    *context_out = context.context;
-    if (!context.context) {
-        gl_release(window, &context);  // gives back the device context it may have taken
-        return NULL;
-    }
-
-    GlFunctions* fns = functions_of_current();
-    if (!fns) {
-        gl_release(window, &context);
-        return NULL;
-    }
-    gl_set_swap_interval(1);
-
-    Renderer* r = existing ? existing : renderer_create_headless();
-    if (!r) {
-        free(fns);
-        gl_release(window, &context);
-        return NULL;
-    }
-    r->context = context;
-    r->gl = fns;
-    build_program(r);
-    return r;
-}
-
 static void matrix_identity(float m[16]);
 
-// One quad over the 1x1 hidden window with each program, in the state a frame draws with (the
-// blend, the vertex layout, a linear clamped texture), then everything it made is deleted. The
-// driver keeps the code it compiled for the programs, so the first frame does not wait for it.
-static void draw_once_with_each(GlFunctions* gl, const EarlyGl* e) {
+// One quad over one pixel with each program, in the state a frame draws with (the blend, the
+// vertex layout, a linear clamped texture), into the back buffer that the first frame clears;
+// then what it made is deleted. A software driver compiles a program's code for each state at
+// its first draw: done here, beside the start-up thread's work, not inside the first frame.
+static void draw_once_with_each(Renderer* r) {
+    GlFunctions* gl = r->gl;
     float quad[6 * VERTEX_FLOATS];
     const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < 6; i++) {
@@ -321,9 +277,9 @@ static void draw_once_with_each(GlFunctions* gl, const EarlyGl* e) {
         v[1] = corners[i][1];
         v[2] = (corners[i][0] + 1) / 2;
         v[3] = (corners[i][1] + 1) / 2;
-        for (int c = 4; c < VERTEX_FLOATS; c++) v[c] = 1.0f;
+        for (int c = 4; c < VERTEX_FLOATS; c++) v[c] = 0.0f;  // a clear tint: the pixel stays as it is
     }
-    const uint8_t texel[4] = {255, 255, 255, 255};
+    const uint8_t texel[4] = {0, 0, 0, 0};
     GLuint texture = 0, buffer = 0;
     gl->GenTextures(1, &texture);
     gl->ActiveTexture(GL_TEXTURE0_);
@@ -341,17 +297,18 @@ static void draw_once_with_each(GlFunctions* gl, const EarlyGl* e) {
     gl->Enable(GL_BLEND_);
     gl->BlendFunc(GL_ONE_, GL_ONE_MINUS_SRC_ALPHA_);
     const GLsizei stride = VERTEX_FLOATS * sizeof(float);
-    gl->EnableVertexAttribArray(0);
-    gl->EnableVertexAttribArray(1);
-    gl->VertexAttribPointer(0, 4, GL_FLOAT_, 0, stride, NULL);
-    gl->VertexAttribPointer(1, 4, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
+    const ProgramSlots* slots[2] = {&r->textured, &r->flat};
+    const uint32_t programs[2] = {r->program, r->flat_program};
     float identity[16];
     matrix_identity(identity);
-    const uint32_t programs[2] = {e->program, e->flat_program};
-    const ProgramSlots* slots[2] = {&e->textured, &e->flat};
     for (int i = 0; i < 2; i++) {
         const ProgramSlots* p = slots[i];
+        if (p->vertex < 0 || p->colour < 0) continue;
         gl->UseProgram(programs[i]);
+        gl->EnableVertexAttribArray((GLuint)p->vertex);
+        gl->EnableVertexAttribArray((GLuint)p->colour);
+        gl->VertexAttribPointer((GLuint)p->vertex, 4, GL_FLOAT_, 0, stride, NULL);
+        gl->VertexAttribPointer((GLuint)p->colour, 4, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
         if (p->model_view >= 0) gl->UniformMatrix4fv(p->model_view, 1, 0, identity);
         if (p->texture_space >= 0) gl->UniformMatrix4fv(p->texture_space, 1, 0, identity);
         if (p->projection >= 0) gl->UniformMatrix4fv(p->projection, 1, 0, identity);
@@ -366,48 +323,45 @@ static void draw_once_with_each(GlFunctions* gl, const EarlyGl* e) {
     gl->DeleteTextures(1, &texture);
 }
 
-bool renderer_prepare_early(EarlyGl* out) {
-    memset(out, 0, sizeof *out);
+// Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there. OpenGL
+// goes onto `existing` when given (it is left alone on failure), else onto a new renderer.
+static Renderer* bring_up(Window window, void** context_out, Renderer* existing) {
+    *context_out = NULL;
     uint32_t os_error = 0;
-    GlContext context = gl_create_early(&os_error);
+    GlContext context = gl_create(window, &os_error);
+    *context_out = context.context;
     if (!context.context) {
-        log_line("OpenGL could not be made before the window (%lu): it is made on the window", (unsigned long)os_error);
-        return false;
+        gl_release(window, &context);  // gives back the device context it may have taken
+        return NULL;
     }
-    GlFunctions* fns = functions_of_current();
-    if (!fns) {
-        gl_let_go(&context);
-        gl_release(Window{NULL}, &context);
-        return false;
-    }
-    out->gl = fns;
-    out->program = link_program(fns, FRAGMENT_SHADER, &out->textured);
-    out->flat_program = link_program(fns, FLAT_FRAGMENT_SHADER, &out->flat);
-    draw_once_with_each(fns, out);
-    gl_let_go(&context);
-    out->context = context;
-    return true;
-}
 
-bool renderer_start_early(Window window, EarlyGl* early, Renderer* out) {
-    if (!early->gl || !out) return false;
-    uint32_t os_error = 0;
-    if (!gl_move_to_window(&early->context, window, &os_error)) {
-        log_line("the OpenGL context made before the window could not move onto it (%lu): made again there",
-                 (unsigned long)os_error);
-        free(early->gl);
-        early->gl = NULL;
-        return false;
+    GlFunctions* fns = (GlFunctions*)calloc(1, sizeof(GlFunctions));
+    if (!fns) {
+        gl_release(window, &context);
+        return NULL;
     }
+    fns->GetString = (const unsigned char*(SOFA_GLAPI*)(GLenum))gl_proc("glGetString");
+    const char* version = fns->GetString ? (const char*)fns->GetString(GL_VERSION_) : NULL;
+    if (!gl_version_at_least_21(version) || !load_functions(fns)) {
+        free(fns);
+        gl_release(window, &context);
+        return NULL;
+    }
+    const char* renderer_name = (const char*)fns->GetString(GL_RENDERER_);
+    log_line("GL %s, %s", version, renderer_name ? renderer_name : "");
     gl_set_swap_interval(1);
-    out->context = early->context;
-    out->gl = early->gl;
-    out->program = early->program;
-    out->flat_program = early->flat_program;
-    out->textured = early->textured;
-    out->flat = early->flat;
-    early->gl = NULL;
-    return true;
+
+    Renderer* r = existing ? existing : renderer_create_headless();
+    if (!r) {
+        free(fns);
+        gl_release(window, &context);
+        return NULL;
+    }
+    r->context = context;
+    r->gl = fns;
+    build_program(r);
+    draw_once_with_each(r);
+    return r;
 }
 
 Renderer* renderer_create_gl(Window window) {

@@ -146,24 +146,6 @@ Renderer* renderer_create_headless();
 bool renderer_start(Window window, Renderer** out);
 // Brings up OpenGL on any window (the tests' own); null when OpenGL 2.1 is missing.
 Renderer* renderer_create_gl(Window window);
-
-// OpenGL brought up on a thread of its own while the window is being made: the context (on a
-// hidden window of that thread), the version test, the entry points, the programs, and one tiny
-// draw with each program, since a software driver compiles a program's machine code for each
-// state at its first draw.
-struct EarlyGl {
-    GlContext context;
-    GlFunctions* gl;  // null: not brought up
-    uint32_t program, flat_program;
-    ProgramSlots textured, flat;
-};
-// On that thread; logs "GL <version>, <renderer>". False (nothing kept) when there is no OpenGL 2.1
-// this way: the window's thread then calls renderer_start as usual.
-bool renderer_prepare_early(EarlyGl* out);
-// On the window's thread once that thread has ended: OpenGL moves onto the window and into the
-// headless renderer *out. False (the early context deleted, logged) when it can't move: the
-// caller falls back to renderer_start.
-bool renderer_start_early(Window window, EarlyGl* early, Renderer* out);
 void renderer_destroy(Renderer* r);
 // The end of the program: releases the context (wglMakeCurrent none, delete, ReleaseDC).
 void renderer_release(Window window, Renderer* r);

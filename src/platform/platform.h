@@ -315,7 +315,6 @@ void window_bring_to_front(Window window);  // [win32]
 struct GlContext {
     void* device;   // zero: none
     void* context;  // zero: none
-    void* window;   // an early context's hidden window while its thread has it; zero: none
 };
 // [win32] A pixel format with double buffering and an OpenGL context made current on the window.
 GlContext gl_create(Window window, uint32_t* os_error);
@@ -323,16 +322,9 @@ void* gl_proc(const char* name);             // [win32] wglGetProcAddress, then 
 bool gl_set_swap_interval(int interval);     // [win32] wglSwapIntervalEXT when present
 void gl_swap(GlContext context);             // [win32] SwapBuffers
 void gl_release(Window window, GlContext* context);  // [win32]
-// [win32] On any thread, before the window exists: the same pixel format and a context made
-// current on a hidden window of this thread's own, so that loading the driver and building the
-// programs can run beside the window's making. Zero context on failure.
-GlContext gl_create_early(uint32_t* os_error);
-// [win32] On the thread that made it, when its work is done: the context is made current nowhere
-// and its hidden window closed; the context itself is kept for gl_move_to_window.
-void gl_let_go(GlContext* early);
-// [win32] On the window's thread, once gl_let_go has run: gives the window the context's pixel
-// format and makes the context current on it. On failure the context is deleted and zeroed.
-bool gl_move_to_window(GlContext* early, Window window, uint32_t* os_error);
+// [win32] On any thread, before the window exists: asks the screen for gl_create's pixel format,
+// which loads the OpenGL driver, so that gl_create on the window later finds it loaded.
+bool gl_load_driver(uint32_t* os_error);
 // [win32] A borderless window of the drawing tests' own, client area width x height, shown
 // without being activated (an unmapped window's pixels are undefined); zero handle on failure.
 Window gl_test_window(int width, int height);

@@ -37,19 +37,11 @@ void window_bring_to_front(Window) {}
 
 GlContext gl_create(Window, uint32_t* os_error) {
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;
-    GlContext c = {nullptr, nullptr, nullptr};
+    GlContext c = {nullptr, nullptr};
     return c;
 }
-GlContext gl_create_early(uint32_t* os_error) {
-    return gl_create(Window{nullptr}, os_error);
-}
-void gl_let_go(GlContext* early) {
-    early->window = nullptr;
-}
-bool gl_move_to_window(GlContext* early, Window, uint32_t* os_error) {
+bool gl_load_driver(uint32_t* os_error) {
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;
-    early->context = nullptr;
-    early->device = nullptr;
     return false;
 }
 void* gl_proc(const char*) {

@@ -12,9 +12,7 @@ static bool proc_missing(void* p) {
     return v == 0 || v == 1 || v == 2 || v == 3 || v == -1;
 }
 
-// Double-buffered 32-bit RGBA; the window and an early context's hidden window get the same one,
-// which is what lets a context move from one to the other.
-static bool set_pixel_format(HDC dc) {
+static PIXELFORMATDESCRIPTOR pixel_format_wanted() {
     PIXELFORMATDESCRIPTOR pfd = {};
     pfd.nSize = sizeof pfd;
     pfd.nVersion = 1;
@@ -23,12 +21,11 @@ static bool set_pixel_format(HDC dc) {
     pfd.cColorBits = 32;
     pfd.cAlphaBits = 8;
     pfd.iLayerType = PFD_MAIN_PLANE;
-    int format = ChoosePixelFormat(dc, &pfd);
-    return format && SetPixelFormat(dc, format, &pfd);
+    return pfd;
 }
 
 GlContext gl_create(Window window, uint32_t* os_error) {
-    GlContext out = {nullptr, nullptr, nullptr};
+    GlContext out = {nullptr, nullptr};
     HWND hwnd = (HWND)window.handle;
     if (!hwnd) {
         if (os_error) *os_error = ERROR_INVALID_WINDOW_HANDLE;
@@ -40,7 +37,9 @@ GlContext gl_create(Window window, uint32_t* os_error) {
         return out;
     }
     out.device = dc;
-    if (!set_pixel_format(dc)) {
+    PIXELFORMATDESCRIPTOR pfd = pixel_format_wanted();
+    int format = ChoosePixelFormat(dc, &pfd);
+    if (!format || !SetPixelFormat(dc, format, &pfd)) {
         if (os_error) *os_error = GetLastError();
         return out;
     }
@@ -58,71 +57,20 @@ GlContext gl_create(Window window, uint32_t* os_error) {
     return out;
 }
 
-// ---- a context made before the window ---------------------------------------------------------
-
-GlContext gl_create_early(uint32_t* os_error) {
-    GlContext out = {nullptr, nullptr, nullptr};
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc = {};
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = instance;
-    wc.lpszClassName = "SofabayEarlyGl";
-    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+bool gl_load_driver(uint32_t* os_error) {
+    // The first pixel format question loads opengl32 and the display's OpenGL driver (a software
+    // driver brings a whole compiler with it); the screen's device context can be asked it.
+    HDC dc = GetDC(nullptr);
+    if (!dc) {
         if (os_error) *os_error = GetLastError();
-        return out;
+        return false;
     }
-    // Never shown: a context needs a device context with a pixel format, not a visible window.
-    HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                instance, nullptr);
-    if (!hwnd) {
-        if (os_error) *os_error = GetLastError();
-        return out;
-    }
-    Window window = {hwnd};
-    out = gl_create(window, os_error);
-    if (!out.context) {
-        gl_release(window, &out);
-        DestroyWindow(hwnd);
-        return out;
-    }
-    out.window = hwnd;
-    return out;
-}
-
-void gl_let_go(GlContext* early) {
-    HWND hwnd = (HWND)early->window;
-    if (early->context && wglGetCurrentContext() == (HGLRC)early->context) wglMakeCurrent(nullptr, nullptr);
-    if (early->device && hwnd) ReleaseDC(hwnd, (HDC)early->device);
-    // A window can only be destroyed by its own thread: this one.
-    if (hwnd) DestroyWindow(hwnd);
-    early->device = nullptr;
-    early->window = nullptr;
-}
-
-bool gl_move_to_window(GlContext* early, Window window, uint32_t* os_error) {
-    HGLRC context = (HGLRC)early->context;
-    HWND hwnd = (HWND)window.handle;
-    early->device = nullptr;
-    DWORD error = 0;
-    HDC dc = hwnd ? GetDC(hwnd) : nullptr;
-    if (!context)
-        error = ERROR_INVALID_HANDLE;
-    else if (!hwnd)
-        error = ERROR_INVALID_WINDOW_HANDLE;
-    else if (!dc)
-        error = GetLastError();
-    else if (!set_pixel_format(dc) || !wglMakeCurrent(dc, context))
-        error = GetLastError();
-    else {
-        early->device = dc;
-        return true;
-    }
-    if (dc) ReleaseDC(hwnd, dc);
-    if (context) wglDeleteContext(context);
-    early->context = nullptr;
+    PIXELFORMATDESCRIPTOR pfd = pixel_format_wanted();
+    int format = ChoosePixelFormat(dc, &pfd);
+    DWORD error = format ? 0 : GetLastError();
+    ReleaseDC(nullptr, dc);
     if (os_error) *os_error = error;
-    return false;
+    return format != 0;
 }
 
 void* gl_proc(const char* name) {
