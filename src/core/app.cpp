@@ -95,8 +95,10 @@ static void start_work(void* argument) {
     StartWork* w = (StartWork*)argument;
     AppState* app = w->app;
     log_hold_begin(&w->held);
-    // XInput's first call searches the devices: done here, the first frame's input finds it ready.
+    // XInput's first call searches the devices, and the first HID search loads its DLLs: done
+    // here, the first frame's input finds them ready.
     xinput_prepare(nullptr);
+    hid_prepare(nullptr);
     load_sounds(app->paths.assets_dir, app->options.mute);
     // At the first frame's scale, so that frame neither paints the icons again nor drops the glyphs.
     set_display_scale(w->scale);

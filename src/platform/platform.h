@@ -361,6 +361,9 @@ struct HidPad {
 // [win32] Opens the first present DualShock 4 or DualSense (vendor 0x054C, a known product,
 // usage page 1 with usage 4 or 5); over Bluetooth asks it for full reports. False when none.
 bool hid_pad_find(HidPad* out, uint32_t* os_error);
+// [win32] Loads what the search for HID devices needs and lists them once, opening none, so that
+// the first frame's search is quick; for a start-up thread. posix: false with PLAT_NOT_SUPPORTED.
+bool hid_prepare(uint32_t* os_error);
 // [win32] Blocks until one input report arrives; its length, or -1 with the error.
 int hid_pad_read(HidPad* pad, uint8_t* buffer, int width, uint32_t* os_error);
 void hid_pad_cancel(HidPad* pad);  // [win32] makes a pending read return (from another thread)
