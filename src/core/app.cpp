@@ -29,7 +29,7 @@
 #include "play/watch.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
-enum { LINK_WAIT_MS = 2000, START_WORK_STACK = 1 << 20 };
+enum { LINK_WAIT_MS = 2000, START_WORK_STACK = 1 << 20, DRIVER_LOAD_STACK = 1 << 20 };
 
 // ---- folders and the log --------------------------------------------------------------------------
 
@@ -95,8 +95,10 @@ static void start_work(void* argument) {
     StartWork* w = (StartWork*)argument;
     AppState* app = w->app;
     log_hold_begin(&w->held);
-    // XInput's first call searches the devices: done here, the first frame's input finds it ready.
+    // XInput's first call searches the devices, and the first HID search loads its DLLs: done
+    // here, the first frame's input finds them ready.
     xinput_prepare(nullptr);
+    hid_prepare(nullptr);
     load_sounds(app->paths.assets_dir, app->options.mute);
     // At the first frame's scale, so that frame neither paints the icons again nor drops the glyphs.
     set_display_scale(w->scale);
@@ -107,6 +109,11 @@ static void start_work(void* argument) {
     w->have_library = frame_start_library(app);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
     log_hold_end();
+}
+
+// Loading the OpenGL driver takes about as long as making the window: on a thread, beside it.
+static void load_gl_driver(void*) {
+    gl_load_driver(nullptr);
 }
 
 int app_main(const char* command_line) {
@@ -135,6 +142,8 @@ int app_main(const char* command_line) {
     path_join(app->paths.assets_dir, sizeof app->paths.assets_dir, app->paths.program_dir, "assets");
     path_join(app->paths.cache_dir, sizeof app->paths.cache_dir, app->paths.data_dir, "cache");
     parse_command_line(command_line, &app->options);
+    uint32_t error = 0;
+    Thread driver_load = thread_start(load_gl_driver, nullptr, DRIVER_LOAD_STACK, &error);
 
     char date[16];
     build_stamp(date, sizeof date);
@@ -177,13 +186,13 @@ int app_main(const char* command_line) {
                       ? letterbox(planned_width, planned_height).scale
                       : 1.0f;
     StartWork work = {app, {nullptr, 0, 0}, false, scale};
-    uint32_t error = 0;
     Thread worker = {nullptr};
     if (app->renderer) worker = thread_start(start_work, &work, START_WORK_STACK, &error);
 
     app->window = window_create(&desc, &error);
     if (!app->window.handle) log_line("the window couldn't be made (%lu)", (unsigned long)error);
     Renderer* gl_renderer = app->renderer;  // the worker reads app->renderer: it is not written here
+    thread_join(&driver_load);
     bool have_gl = gl_renderer && renderer_start(app->window, &gl_renderer);
     app->started.gl_ready = hires_counter();
     if (worker.handle)

@@ -75,6 +75,7 @@ struct GlFunctions {
     void(SOFA_GLAPI* DrawArrays)(GLenum, GLint, GLsizei);
     void(SOFA_GLAPI* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
     void(SOFA_GLAPI* Finish)();
+    void(SOFA_GLAPI* DeleteTextures)(GLsizei, const GLuint*);
     // Those that OpenGL 1.1 lacks, in the order they are loaded
     void(SOFA_GLAPI* ActiveTexture)(GLenum);
     void(SOFA_GLAPI* AttachShader)(GLuint, GLuint);
@@ -84,6 +85,7 @@ struct GlFunctions {
     void(SOFA_GLAPI* CompileShader)(GLuint);
     GLuint(SOFA_GLAPI* CreateProgram)();
     GLuint(SOFA_GLAPI* CreateShader)(GLenum);
+    void(SOFA_GLAPI* DeleteBuffers)(GLsizei, const GLuint*);
     void(SOFA_GLAPI* EnableVertexAttribArray)(GLuint);
     void(SOFA_GLAPI* GenBuffers)(GLsizei, GLuint*);
     GLint(SOFA_GLAPI* GetAttribLocation)(GLuint, const GLchar*);
@@ -184,6 +186,7 @@ static bool load_functions(GlFunctions* fns) {
         SOFA_GL_LOAD(DrawArrays, "glDrawArrays"),
         SOFA_GL_LOAD(ReadPixels, "glReadPixels"),
         SOFA_GL_LOAD(Finish, "glFinish"),
+        SOFA_GL_LOAD(DeleteTextures, "glDeleteTextures"),
         SOFA_GL_LOAD(ActiveTexture, "glActiveTexture"),
         SOFA_GL_LOAD(AttachShader, "glAttachShader"),
         SOFA_GL_LOAD(BindAttribLocation, "glBindAttribLocation"),
@@ -192,6 +195,7 @@ static bool load_functions(GlFunctions* fns) {
         SOFA_GL_LOAD(CompileShader, "glCompileShader"),
         SOFA_GL_LOAD(CreateProgram, "glCreateProgram"),
         SOFA_GL_LOAD(CreateShader, "glCreateShader"),
+        SOFA_GL_LOAD(DeleteBuffers, "glDeleteBuffers"),
         SOFA_GL_LOAD(EnableVertexAttribArray, "glEnableVertexAttribArray"),
         SOFA_GL_LOAD(GenBuffers, "glGenBuffers"),
         SOFA_GL_LOAD(GetAttribLocation, "glGetAttribLocation"),
@@ -257,6 +261,68 @@ static void build_program(Renderer* r) {
     r->flat_program = link_program(r->gl, FLAT_FRAGMENT_SHADER, &r->flat);
 }
 
+static void matrix_identity(float m[16]);
+
+// One quad over one pixel with each program, in the state a frame draws with (the blend, the
+// vertex layout, a linear clamped texture), into the back buffer that the first frame clears;
+// then what it made is deleted. A software driver compiles a program's code for each state at
+// its first draw: done here, beside the start-up thread's work, not inside the first frame.
+static void draw_once_with_each(Renderer* r) {
+    GlFunctions* gl = r->gl;
+    float quad[6 * VERTEX_FLOATS];
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 6; i++) {
+        float* v = &quad[i * VERTEX_FLOATS];
+        v[0] = corners[i][0];
+        v[1] = corners[i][1];
+        v[2] = (corners[i][0] + 1) / 2;
+        v[3] = (corners[i][1] + 1) / 2;
+        for (int c = 4; c < VERTEX_FLOATS; c++) v[c] = 0.0f;  // a clear tint: the pixel stays as it is
+    }
+    const uint8_t texel[4] = {0, 0, 0, 0};
+    GLuint texture = 0, buffer = 0;
+    gl->GenTextures(1, &texture);
+    gl->ActiveTexture(GL_TEXTURE0_);
+    gl->BindTexture(GL_TEXTURE_2D_, texture);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MIN_FILTER_, GL_LINEAR_);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_MAG_FILTER_, GL_LINEAR_);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_S_, GL_CLAMP_TO_EDGE_);
+    gl->TexParameteri(GL_TEXTURE_2D_, GL_TEXTURE_WRAP_T_, GL_CLAMP_TO_EDGE_);
+    gl->PixelStorei(GL_UNPACK_ALIGNMENT_, 4);
+    gl->TexImage2D(GL_TEXTURE_2D_, 0, GL_RGBA_, 1, 1, 0, GL_RGBA_, GL_UNSIGNED_BYTE_, texel);
+    gl->GenBuffers(1, &buffer);
+    gl->BindBuffer(GL_ARRAY_BUFFER_, buffer);
+    gl->BufferData(GL_ARRAY_BUFFER_, (GLsizeiptr)sizeof quad, quad, GL_STREAM_DRAW_);
+    gl->Viewport(0, 0, 1, 1);
+    gl->Enable(GL_BLEND_);
+    gl->BlendFunc(GL_ONE_, GL_ONE_MINUS_SRC_ALPHA_);
+    const GLsizei stride = VERTEX_FLOATS * sizeof(float);
+    const ProgramSlots* slots[2] = {&r->textured, &r->flat};
+    const uint32_t programs[2] = {r->program, r->flat_program};
+    float identity[16];
+    matrix_identity(identity);
+    for (int i = 0; i < 2; i++) {
+        const ProgramSlots* p = slots[i];
+        if (p->vertex < 0 || p->colour < 0) continue;
+        gl->UseProgram(programs[i]);
+        gl->EnableVertexAttribArray((GLuint)p->vertex);
+        gl->EnableVertexAttribArray((GLuint)p->colour);
+        gl->VertexAttribPointer((GLuint)p->vertex, 4, GL_FLOAT_, 0, stride, NULL);
+        gl->VertexAttribPointer((GLuint)p->colour, 4, GL_FLOAT_, 0, stride, (const void*)(4 * sizeof(float)));
+        if (p->model_view >= 0) gl->UniformMatrix4fv(p->model_view, 1, 0, identity);
+        if (p->texture_space >= 0) gl->UniformMatrix4fv(p->texture_space, 1, 0, identity);
+        if (p->projection >= 0) gl->UniformMatrix4fv(p->projection, 1, 0, identity);
+        if (p->sampler >= 0) gl->Uniform1i(p->sampler, 0);
+        gl->DrawArrays(GL_TRIANGLES_, 0, 6);
+    }
+    gl->Finish();
+    gl->UseProgram(0);
+    gl->BindBuffer(GL_ARRAY_BUFFER_, 0);
+    gl->BindTexture(GL_TEXTURE_2D_, 0);
+    gl->DeleteBuffers(1, &buffer);
+    gl->DeleteTextures(1, &texture);
+}
+
 // Null with *context_out set to the context handle (or null) when OpenGL 2.1 isn't there. OpenGL
 // goes onto `existing` when given (it is left alone on failure), else onto a new renderer.
 static Renderer* bring_up(Window window, void** context_out, Renderer* existing) {
@@ -294,6 +360,7 @@ static Renderer* bring_up(Window window, void** context_out, Renderer* existing)
     r->context = context;
     r->gl = fns;
     build_program(r);
+    draw_once_with_each(r);
     return r;
 }
 

@@ -334,6 +334,9 @@ void* gl_proc(const char* name);             // [win32] wglGetProcAddress, then 
 bool gl_set_swap_interval(int interval);     // [win32] wglSwapIntervalEXT when present
 void gl_swap(GlContext context);             // [win32] SwapBuffers
 void gl_release(Window window, GlContext* context);  // [win32]
+// [win32] On any thread, before the window exists: asks the screen for gl_create's pixel format,
+// which loads the OpenGL driver, so that gl_create on the window later finds it loaded.
+bool gl_load_driver(uint32_t* os_error);
 // [win32] A borderless window of the drawing tests' own, client area width x height, shown
 // without being activated (an unmapped window's pixels are undefined); zero handle on failure.
 Window gl_test_window(int width, int height);
@@ -370,6 +373,9 @@ struct HidPad {
 // [win32] Opens the first present DualShock 4 or DualSense (vendor 0x054C, a known product,
 // usage page 1 with usage 4 or 5); over Bluetooth asks it for full reports. False when none.
 bool hid_pad_find(HidPad* out, uint32_t* os_error);
+// [win32] Loads what the search for HID devices needs and lists them once, opening none, so that
+// the first frame's search is quick; for a start-up thread. posix: false with PLAT_NOT_SUPPORTED.
+bool hid_prepare(uint32_t* os_error);
 // [win32] Blocks until one input report arrives; its length, or -1 with the error.
 int hid_pad_read(HidPad* pad, uint8_t* buffer, int width, uint32_t* os_error);
 void hid_pad_cancel(HidPad* pad);  // [win32] makes a pending read return (from another thread)

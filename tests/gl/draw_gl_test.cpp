@@ -284,3 +284,42 @@ TEST(GlLetterbox, AThousandSquareWindowShowsTheCanvasIn1000By562AtY219) {
     EXPECT_FALSE(lit(781));
     EXPECT_EQ(column[100 * 4], 5);  // the bars keep the clear colour
 }
+
+// Bring-up draws once with each program so that the driver compiles their code there: the very
+// first frame of a renderer must still show a textured and a flat quad, and nothing of that draw.
+// Last in the file: it leaves no context current.
+TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
+    uint32_t error = 0;
+    EXPECT_TRUE(gl_load_driver(&error)) << "error " << error;
+    GlWorld* w = open_world(480, 270);
+    ASSERT_NE(w->r, nullptr) << "no OpenGL 2.1 context here (is DISPLAY set?)";
+    Renderer* r = w->r;
+    AtlasRegion red = solid_region(r, 200, 100, 50, 255);
+    const uint32_t blue[4] = {0xffc08040u, 0xffc08040u, 0xffc08040u, 0xffc08040u};
+    begin_frame(r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+    set_viewport(r, letterbox(w->width, w->height));
+    draw_solid(r, red, 100, 100, 800, 880);
+    draw_flat_corners(r, 1020, 100, 800, 880, blue);
+    end_frame(r);
+    // A quarter of the canvas: read-back rows count from the bottom.
+    uint8_t p[4];
+    struct Probe {
+        int x, y;
+        Rgb want;
+        const char* where;
+    };
+    const Probe probes[] = {
+        {125, 135, Rgb{200, 100, 50}, "the textured quad"},
+        {355, 135, Rgb{0x40, 0x80, 0xc0}, "the flat quad"},
+        {0, 0, BACKGROUND, "the corner pixel bring-up drew into"},
+        {240, 135, BACKGROUND, "between them"},
+    };
+    for (const Probe& probe : probes) {
+        ASSERT_TRUE(renderer_read_pixels(r, probe.x, probe.y, 1, 1, p));
+        expect_rgb(Rgb{p[0], p[1], p[2]}, probe.want, 2, probe.where);
+    }
+    renderer_release(w->window, r);
+    renderer_destroy(r);
+    gl_test_window_close(w->window);
+    delete w;
+}

@@ -269,3 +269,17 @@ TEST(Registry, MissingKeysAnswerNothing) {
     EXPECT_FALSE(reg_subkeys(k, 0, out, sizeof out));
     reg_close(&k);
 }
+
+// The start-up thread's early HID load: where Windows' HID stack is, the listing works (no pad
+// needed); elsewhere it says so instead of pretending.
+TEST(Pads, TheEarlyHidLoadAnswersForItsPlatform) {
+    uint32_t error = 12345;
+#if defined(SOFA_WIN32)
+    EXPECT_TRUE(hid_prepare(&error)) << "error " << error;
+#else
+    EXPECT_FALSE(hid_prepare(&error));
+    EXPECT_EQ(error, (uint32_t)PLAT_NOT_SUPPORTED);
+    EXPECT_FALSE(gl_load_driver(&error));
+    EXPECT_EQ(error, (uint32_t)PLAT_NOT_SUPPORTED);
+#endif
+}

@@ -11,6 +11,11 @@ uint32_t xinput_get_state(int index, uint8_t* state, int width) {
     return PLAT_NOT_SUPPORTED;
 }
 
+bool hid_prepare(uint32_t* os_error) {
+    if (os_error) *os_error = PLAT_NOT_SUPPORTED;
+    return false;
+}
+
 bool hid_pad_find(HidPad* out, uint32_t* os_error) {
     *out = HidPad{};
     if (os_error) *os_error = PLAT_NOT_SUPPORTED;

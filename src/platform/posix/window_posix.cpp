@@ -40,6 +40,10 @@ GlContext gl_create(Window, uint32_t* os_error) {
     GlContext c = {nullptr, nullptr};
     return c;
 }
+bool gl_load_driver(uint32_t* os_error) {
+    if (os_error) *os_error = PLAT_NOT_SUPPORTED;
+    return false;
+}
 void* gl_proc(const char*) {
     return nullptr;
 }

@@ -12,6 +12,18 @@ static bool proc_missing(void* p) {
     return v == 0 || v == 1 || v == 2 || v == 3 || v == -1;
 }
 
+static PIXELFORMATDESCRIPTOR pixel_format_wanted() {
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 32;
+    pfd.cAlphaBits = 8;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    return pfd;
+}
+
 GlContext gl_create(Window window, uint32_t* os_error) {
     GlContext out = {nullptr, nullptr};
     HWND hwnd = (HWND)window.handle;
@@ -25,14 +37,7 @@ GlContext gl_create(Window window, uint32_t* os_error) {
         return out;
     }
     out.device = dc;
-    PIXELFORMATDESCRIPTOR pfd = {};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 32;
-    pfd.cAlphaBits = 8;
-    pfd.iLayerType = PFD_MAIN_PLANE;
+    PIXELFORMATDESCRIPTOR pfd = pixel_format_wanted();
     int format = ChoosePixelFormat(dc, &pfd);
     if (!format || !SetPixelFormat(dc, format, &pfd)) {
         if (os_error) *os_error = GetLastError();
@@ -50,6 +55,22 @@ GlContext gl_create(Window window, uint32_t* os_error) {
     }
     out.context = context;
     return out;
+}
+
+bool gl_load_driver(uint32_t* os_error) {
+    // The first pixel format question loads opengl32 and the display's OpenGL driver (a software
+    // driver brings a whole compiler with it); the screen's device context can be asked it.
+    HDC dc = GetDC(nullptr);
+    if (!dc) {
+        if (os_error) *os_error = GetLastError();
+        return false;
+    }
+    PIXELFORMATDESCRIPTOR pfd = pixel_format_wanted();
+    int format = ChoosePixelFormat(dc, &pfd);
+    DWORD error = format ? 0 : GetLastError();
+    ReleaseDC(nullptr, dc);
+    if (os_error) *os_error = error;
+    return format != 0;
 }
 
 void* gl_proc(const char* name) {

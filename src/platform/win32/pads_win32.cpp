@@ -157,6 +157,18 @@ static bool try_pad(const char* path, HidPad* out) {
     return true;
 }
 
+bool hid_prepare(uint32_t* os_error) {
+    GUID hid_guid;
+    HidD_GetHidGuid(&hid_guid);  // hid.dll is delay-loaded: this call loads it
+    HDEVINFO set = SetupDiGetClassDevsA(&hid_guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+    if (set == INVALID_HANDLE_VALUE) {
+        if (os_error) *os_error = GetLastError();
+        return false;
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return true;
+}
+
 bool hid_pad_find(HidPad* out, uint32_t* os_error) {
     *out = HidPad{};
     if (os_error) *os_error = 0;
