@@ -377,21 +377,46 @@ static void draw_tabs(FrameState* app, double now, double dt) {
     (void)now;
 }
 
-// The cover picture fades in over 0.3 s of its loading, over the drawn cover until then. Layer 0
-// draws what lies under the picture, layer 1 the picture: the row draws each layer for every
-// cover in turn, so the pictures' page and the shapes' page alternate a few times, not per cover.
-static void draw_cover(FrameState* app, const Game* g, float x, float y, double now, float alpha, int layer) {
-    Renderer* r = app->renderer;
+// How far the cover picture has come in (it fades in over 0.3 s of its loading), and its region.
+static const AtlasRegion* cover_picture(FrameState* app, const Game* g, double now, float* in) {
     PicturePool* pool = picture_pool(app, POOL_COVERS);
     double secs = 0;
     const AtlasRegion* region = pool && g->cover_path[0] ? pool_get(pool, g->cover_path, now, &secs) : nullptr;
-    float in = region ? clamp_unit(secs / 0.3) : 0.0f;
-    if (layer == 0 && in < 1.0f) draw_cover_placeholder(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26);
-    if (layer == 1 && region) {
+    *in = region ? clamp_unit(secs / 0.3) : 0.0f;
+    return region;
+}
+
+// The cover picture fades in over the drawn cover. Layer 0 draws the drawn cover's plain part
+// when it is opaque, layer 1 the shadows and the rest of the drawn cover, layer 2 the picture: the
+// row draws each layer for every cover in turn, so the plain colours, the shapes' page and the
+// pictures' page alternate a few times, not per cover. An opaque drawn cover's plain part is left
+// out of its shadow, which it would hide.
+static void draw_cover(FrameState* app, const Game* g, float x, float y, double now, float alpha, int layer) {
+    Renderer* r = app->renderer;
+    float in;
+    const AtlasRegion* region = cover_picture(app, g, now, &in);
+    bool drawn = in < 1.0f, opaque = drawn && effective_opacity(r) >= 1.0f;
+    if (layer == 0 && opaque) draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, TILE_PLAIN);
+    if (layer == 1 && drawn)
+        draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, opaque ? TILE_CORNERS : TILE_WHOLE);
+    if (layer == 2 && region) {
         set_opacity(r, alpha * in);
         draw_region(r, region, x, y, ROW_COVER_W, ROW_COVER_H);
         set_opacity(r, alpha);
     }
+}
+
+// A cover's shadow, less what its drawn cover's plain part hides when that is opaque.
+static void draw_cover_shadow(FrameState* app, const Game* g, float rx, float ry, double now, float dy, float blur,
+                              uint32_t colour) {
+    Renderer* r = app->renderer;
+    float in;
+    cover_picture(app, g, now, &in);
+    if (in < 1.0f && effective_opacity(r) >= 1.0f)
+        draw_shadow_under_tile(r, rx, ry + dy, ROW_COVER_W, ROW_COVER_H, 18, blur, colour, rx, ry, ROW_COVER_W,
+                               ROW_COVER_H, COVER_TILE_RADIUS, COVER_TILE_FADE);
+    else
+        draw_shadow(r, rx, ry + dy, ROW_COVER_W, ROW_COVER_H, 18, blur, colour);
 }
 
 static void draw_row(FrameState* app, double now, double dt) {
@@ -421,13 +446,14 @@ static void draw_row(FrameState* app, double now, double dt) {
     float from_y = s->current_shelf > s->previous_shelf ? 40.0f : -40.0f;
 
     // The focused cover is drawn last so that it stands above its neighbours; each group is drawn
-    // in three layers (shadows and drawn covers, pictures, what lies over them).
+    // in four layers (drawn covers' plain parts, shadows and the rest of drawn covers, pictures, what
+    // lies over them).
     float ring_x = 0, ring_y = 0, ring_w = 0, ring_h = 0;
-    for (int pass = 0; pass < 6; pass++) {
-        int layer = pass % 3;
+    for (int pass = 0; pass < 8; pass++) {
+        int layer = pass % 4;
         for (int i = first; i < end; i++) {
             bool focused = i == shelf->focus;
-            if (focused != (pass >= 3)) continue;
+            if (focused != (pass >= 4)) continue;
             int gi = shelf->items[i];
             const Game* g = home_game_at(app, gi);
             if (!g) continue;
@@ -455,16 +481,16 @@ static void draw_row(FrameState* app, double now, double dt) {
             // The cover is drawn at its resting size and grown by the transform about its centre.
             Transform saved = get_transform(r);
             if (scale != 1.0f) push_zoom(r, scale, rx + ROW_COVER_W / 2, ry + ROW_COVER_H / 2, 0, 0);
-            if (layer == 0) {
-                draw_shadow(r, rx, ry + 10, ROW_COVER_W, ROW_COVER_H, 18, 30, 0xb4000000u);
+            if (layer == 1) {
+                draw_cover_shadow(app, g, rx, ry, now, 10, 30, 0xb4000000u);
                 if (cf > 0.02f) {
                     set_opacity(r, alpha * cf);
-                    draw_shadow(r, rx, ry + 18, ROW_COVER_W, ROW_COVER_H, 18, 54, 0x78000000u);
+                    draw_cover_shadow(app, g, rx, ry, now, 18, 54, 0x78000000u);
                     set_opacity(r, alpha);
                 }
             }
             draw_cover(app, g, rx, ry, now, alpha, layer);
-            if (layer < 2) {
+            if (layer < 3) {
                 set_transform(r, saved);
                 continue;
             }
