@@ -387,18 +387,15 @@ static const AtlasRegion* cover_picture(FrameState* app, const Game* g, double n
 }
 
 // The cover picture fades in over the drawn cover. Layer 0 draws the drawn cover's plain part
-// when it is opaque, layer 1 the shadows and the rest of the drawn cover, layer 2 the picture: the
-// row draws each layer for every cover in turn, so the plain colours, the shapes' page and the
-// pictures' page alternate a few times, not per cover. An opaque drawn cover's plain part is left
-// out of its shadow, which it would hide.
-static void draw_cover(FrameState* app, const Game* g, float x, float y, double now, float alpha, int layer) {
+// when it is opaque (plain_first), layer 1 the shadows and the rest of the drawn cover, layer 2
+// the picture: the row draws each layer for every cover in turn, so the plain colours, the
+// shapes' page and the pictures' page alternate a few times, not per cover.
+static void draw_cover(FrameState* app, const Game* g, const AtlasRegion* region, float in, float x, float y,
+                       float alpha, int layer, bool plain_first) {
     Renderer* r = app->renderer;
-    float in;
-    const AtlasRegion* region = cover_picture(app, g, now, &in);
-    bool drawn = in < 1.0f, opaque = drawn && effective_opacity(r) >= 1.0f;
-    if (layer == 0 && opaque) draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, TILE_PLAIN);
-    if (layer == 1 && drawn)
-        draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, opaque ? TILE_CORNERS : TILE_WHOLE);
+    if (layer == 0 && plain_first) draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, TILE_PLAIN);
+    if (layer == 1 && in < 1.0f)
+        draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, plain_first ? TILE_CORNERS : TILE_WHOLE);
     if (layer == 2 && region) {
         set_opacity(r, alpha * in);
         draw_region(r, region, x, y, ROW_COVER_W, ROW_COVER_H);
@@ -406,13 +403,10 @@ static void draw_cover(FrameState* app, const Game* g, float x, float y, double 
     }
 }
 
-// A cover's shadow, less what its drawn cover's plain part hides when that is opaque.
-static void draw_cover_shadow(FrameState* app, const Game* g, float rx, float ry, double now, float dy, float blur,
-                              uint32_t colour) {
-    Renderer* r = app->renderer;
-    float in;
-    cover_picture(app, g, now, &in);
-    if (in < 1.0f && effective_opacity(r) >= 1.0f)
+// A cover's shadow; an opaque drawn cover's plain part, drawn before it, is left out of it.
+static void draw_cover_shadow(Renderer* r, float rx, float ry, float dy, float blur, uint32_t colour,
+                              bool plain_first) {
+    if (plain_first)
         draw_shadow_under_tile(r, rx, ry + dy, ROW_COVER_W, ROW_COVER_H, 18, blur, colour, rx, ry, ROW_COVER_W,
                                ROW_COVER_H, COVER_TILE_RADIUS, COVER_TILE_FADE);
     else
@@ -481,15 +475,20 @@ static void draw_row(FrameState* app, double now, double dt) {
             // The cover is drawn at its resting size and grown by the transform about its centre.
             Transform saved = get_transform(r);
             if (scale != 1.0f) push_zoom(r, scale, rx + ROW_COVER_W / 2, ry + ROW_COVER_H / 2, 0, 0);
+            // An opaque drawn cover hides what lies under its plain part: that part goes first,
+            // and the shadows leave it out.
+            float in;
+            const AtlasRegion* picture = cover_picture(app, g, now, &in);
+            bool plain_first = in < 1.0f && effective_opacity(r) >= 1.0f;
             if (layer == 1) {
-                draw_cover_shadow(app, g, rx, ry, now, 10, 30, 0xb4000000u);
+                draw_cover_shadow(r, rx, ry, 10, 30, 0xb4000000u, plain_first);
                 if (cf > 0.02f) {
                     set_opacity(r, alpha * cf);
-                    draw_cover_shadow(app, g, rx, ry, now, 18, 54, 0x78000000u);
+                    draw_cover_shadow(r, rx, ry, 18, 54, 0x78000000u, plain_first);
                     set_opacity(r, alpha);
                 }
             }
-            draw_cover(app, g, rx, ry, now, alpha, layer);
+            draw_cover(app, g, picture, in, rx, ry, alpha, layer, plain_first);
             if (layer < 3) {
                 set_transform(r, saved);
                 continue;
