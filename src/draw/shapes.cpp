@@ -183,146 +183,37 @@ struct KindScope {
     ~KindScope() { r->draw_kind = was; }
 };
 
-static uint32_t mix_channels(uint32_t a, uint32_t b, float t) {
-    uint32_t out = 0;
-    for (int s = 0; s < 32; s += 8) {
-        float x = (float)((a >> s) & 0xff), y = (float)((b >> s) & 0xff);
-        out |= (uint32_t)(x + (y - x) * t + 0.5f) << s;
-    }
-    return out;
-}
-
-// The colour at (fx, fy) of a rectangle with colours at its corners (top left, top right, bottom
-// left, bottom right).
-static uint32_t corner_mix(const uint32_t c[4], float fx, float fy) {
-    return mix_channels(mix_channels(c[0], c[1], fx), mix_channels(c[2], c[3], fx), fy);
-}
-
 // One piece of a shape, textured (page pixels u0..u1, v0..v1) or flat, less the parts in the holes:
-// the rest in up to four pieces a hole, their texture coordinates and colours cut in step, so the
-// texels each pixel samples are the same as the whole piece's.
+// the rest in up to four pieces a hole, their texture coordinates cut in step, so the texels each
+// pixel samples are the same as the whole piece's.
 static void piece(Renderer* r, int page, float u0, float v0, float u1, float v1, float x0, float y0, float x1,
-                  float y1, const uint32_t colours[4], const Hole* holes, int hole_count) {
+                  float y1, uint32_t colour, const Hole* holes, int hole_count) {
     if (!(x1 > x0) || !(y1 > y0)) return;
     for (int i = 0; i < hole_count; i++) {
         Hole hole = holes[i];
         float hx0 = fmaxf(hole.x0, x0), hy0 = fmaxf(hole.y0, y0), hx1 = fminf(hole.x1, x1), hy1 = fminf(hole.y1, y1);
         if (!(hx1 > hx0 && hy1 > hy0)) continue;
-        float fa = (hx0 - x0) / (x1 - x0), fb = (hx1 - x0) / (x1 - x0);
-        float ga = (hy0 - y0) / (y1 - y0), gb = (hy1 - y0) / (y1 - y0);
-        float ua = u0 + (u1 - u0) * fa, ub = u0 + (u1 - u0) * fb;
-        float va = v0 + (v1 - v0) * ga, vb = v0 + (v1 - v0) * gb;
+        float ku = (u1 - u0) / (x1 - x0), kv = (v1 - v0) / (y1 - y0);
+        float ua = u0 + ku * (hx0 - x0), ub = u0 + ku * (hx1 - x0);
+        float va = v0 + kv * (hy0 - y0), vb = v0 + kv * (hy1 - y0);
         const Hole* rest = holes + i + 1;
         int left = hole_count - i - 1;
-        const uint32_t above[4] = {colours[0], colours[1], corner_mix(colours, 0, ga), corner_mix(colours, 1, ga)};
-        const uint32_t below[4] = {corner_mix(colours, 0, gb), corner_mix(colours, 1, gb), colours[2], colours[3]};
-        const uint32_t west[4] = {above[2], corner_mix(colours, fa, ga), below[0], corner_mix(colours, fa, gb)};
-        const uint32_t east[4] = {corner_mix(colours, fb, ga), above[3], corner_mix(colours, fb, gb), below[1]};
-        piece(r, page, u0, v0, u1, va, x0, y0, x1, hy0, above, rest, left);
-        piece(r, page, u0, vb, u1, v1, x0, hy1, x1, y1, below, rest, left);
-        piece(r, page, u0, va, ua, vb, x0, hy0, hx0, hy1, west, rest, left);
-        piece(r, page, ub, va, u1, vb, hx1, hy0, x1, hy1, east, rest, left);
+        piece(r, page, u0, v0, u1, va, x0, y0, x1, hy0, colour, rest, left);
+        piece(r, page, u0, vb, u1, v1, x0, hy1, x1, y1, colour, rest, left);
+        piece(r, page, u0, va, ua, vb, x0, hy0, hx0, hy1, colour, rest, left);
+        piece(r, page, ub, va, u1, vb, hx1, hy0, x1, hy1, colour, rest, left);
         return;
     }
-    if (page == FLAT_PAGE)
-        draw_flat_corners(r, x0, y0, x1 - x0, y1 - y0, colours);
-    else
-        draw_quad_corners(r, page, u0, v0, u1, v1, x0, y0, x1 - x0, y1 - y0, colours);
-}
-
-// A shadow's side is one curve of coverage across it, the same all along it: drawn as plain
-// gradients in strips that follow the filtered texels within a fraction of a 255th (where the
-// curve bends most, a strip is a texel or two). Sampling it cost a software driver ten times as
-// much. The curve from the outer edge inwards, worked out once a shape; null without a page copy.
-static const SideProfile* side_profile(Renderer* r, const ShapeEntry* s) {
-    ShapeCache* cache = r->shapes;
-    const AtlasRegion& g = s->region;
-    for (SideProfile& p : cache->sides)
-        if (p.entry == s && p.region.page == g.page && p.region.x == g.x && p.region.y == g.y &&
-            p.region.width == g.width)
-            return &p;
-    const uint8_t* page = atlas_page_pixels(r, g.page);
-    if (!page) return nullptr;
-    SideProfile* p = &cache->sides[cache->next_side];
-    cache->next_side = (cache->next_side + 1) % SIDE_PROFILES;
-    int n = g.width;
-    float k = (float)s->corner;
-    // Down the middle column from the top edge: the sides are the same turned (the texture is symmetric).
-    auto texel = [&](int index) -> float {
-        if (index < 0 || index >= n) return 0.0f;  // the region's empty border
-        return (float)page[((size_t)(g.y + index) * ATLAS_PAGE_SIZE + (size_t)(g.x + n / 2)) * 4 + 3] / 255.0f;
-    };
-    auto cover = [&](float t) {
-        float q = t - 0.5f;
-        float base = floorf(q), f = q - base;
-        return texel((int)base) * (1 - f) + texel((int)base + 1) * f;
-    };
-    const float tolerance = 0.5f / 255.0f;
-    p->entry = nullptr;
-    p->count = 0;
-    float at = 0;
-    while (p->count < SIDE_POINTS - 1) {
-        p->t[p->count] = at;
-        p->cover[p->count] = cover(at);
-        p->count++;
-        if (at >= k) break;
-        float next = fminf(floorf(at - 0.5f) + 1.5f, k);  // the next texel centre, where the curve may bend
-        float end = next;
-        for (float q = next + 1.0f; end < k; q += 1.0f) {
-            float e = fminf(q, k), fa = cover(at), fe = cover(e);
-            bool straight = true;
-            for (float c = next; c < e && straight; c += 1.0f)
-                straight = fabsf(fa + (fe - fa) * (c - at) / (e - at) - cover(c)) <= tolerance;
-            if (!straight) break;
-            end = e;
-        }
-        at = end;
+    if (page == FLAT_PAGE) {
+        const uint32_t c4[4] = {colour, colour, colour, colour};
+        draw_flat_corners(r, x0, y0, x1 - x0, y1 - y0, c4);
+    } else {
+        draw_quad_tinted(r, page, u0, v0, u1, v1, x0, y0, x1 - x0, y1 - y0, colour);
     }
-    if (p->t[p->count - 1] < k) return nullptr;  // more bends than room: drawn sampled instead
-    p->entry = s;
-    p->region = g;
-    return p;
-}
-
-static uint32_t scaled_alpha(uint32_t colour, float k) {
-    return (colour & 0x00ffffffu) | (uint32_t)((float)(colour >> 24) * k + 0.5f) << 24;
-}
-
-// One side slice of a shadow (i, j as nine_slice's) in strips; false when it must be sampled.
-static bool shadow_side(Renderer* r, const ShapeEntry* s, int i, int j, float x0, float y0, float x1, float y1,
-                        uint32_t colour, const Hole* holes, int hole_count) {
-    const SideProfile* p = side_profile(r, s);
-    if (!p) return false;
-    bool down = j != 1;  // the top and bottom sides change down the slice, the others across
-    bool far = (down ? j : i) == 2;
-    float lo = down ? y0 : x0, hi = down ? y1 : x1, k = (float)s->corner;
-    for (int m = 0; m + 1 < p->count; m++) {
-        // From the outer edge inwards: on the far sides, from the slice's end back.
-        float f0 = p->t[m] / k, f1 = p->t[m + 1] / k;
-        float d0 = far ? hi - (hi - lo) * f0 : lo + (hi - lo) * f0;
-        float d1 = far ? hi - (hi - lo) * f1 : lo + (hi - lo) * f1;
-        uint32_t c0 = scaled_alpha(colour, p->cover[m]), c1 = scaled_alpha(colour, p->cover[m + 1]);
-        if (far) {
-            float t = d0;
-            d0 = d1;
-            d1 = t;
-            uint32_t c = c0;
-            c0 = c1;
-            c1 = c;
-        }
-        if (down) {
-            const uint32_t c4[4] = {c0, c0, c1, c1};
-            piece(r, FLAT_PAGE, 0, 0, 0, 0, x0, d0, x1, d1, c4, holes, hole_count);
-        } else {
-            const uint32_t c4[4] = {c0, c1, c0, c1};
-            piece(r, FLAT_PAGE, 0, 0, 0, 0, d0, y0, d1, y1, c4, holes, hole_count);
-        }
-    }
-    return true;
 }
 
 static void nine_slice(Renderer* r, const ShapeEntry* s, float x, float y, float w, float h, uint32_t colour,
-                       const Hole* holes = nullptr, int hole_count = 0, int parts = TILE_WHOLE) {
+                       const Hole* holes = nullptr, int hole_count = 0) {
     if (w <= 0 || h <= 0) return;
     const AtlasRegion& g = s->region;
     float k = (float)s->corner, n = (float)g.width;
@@ -338,44 +229,28 @@ static void nine_slice(Renderer* r, const ShapeEntry* s, float x, float y, float
     // pixels, but a small one is not worth the draw calls that a change of program costs).
     int kind = s->key.kind;
     bool hollow = kind == SHAPE_OUTLINE || kind == SHAPE_FADING;
-    bool shadow = kind == SHAPE_SHADOW;
-    bool solid = (kind == SHAPE_ROUND || shadow) && ((dx[2] - dx[1]) * (dy[2] - dy[1]) >= 128 * 128 || hole_count > 0);
+    bool solid = (kind == SHAPE_ROUND || kind == SHAPE_SHADOW) &&
+                 ((dx[2] - dx[1]) * (dy[2] - dy[1]) >= 128 * 128 || hole_count > 0);
     // An outline's sides are a line a few texels thick at the slice's outer edge: the rest of
     // the slice is empty, so only the texels with any coverage (and one beyond) are drawn.
     float thick = kind == SHAPE_OUTLINE ? (float)s->key.p2 / 10.0f : 1.5f;
     float edge = fminf(k, ceilf(thick) + 2.0f), edge_d = k > 0 ? edge * c / k : 0;
-    const uint32_t c4[4] = {colour, colour, colour, colour};
-    bool strips[3][3] = {};  // the shadow's sides drawn in strips (else sampled with the corners)
-    if (shadow && !(parts & TILE_PLAIN) && side_profile(r, s))  // drawn by the plain parts' call
-        for (int q = 0; q < 9; q++) strips[q % 3][q / 3] = true;
-    // The plain pieces first, then the sampled ones: they do not overlap, and a shape costs two
-    // draw calls at most.
-    for (int part = TILE_PLAIN; part <= TILE_CORNERS; part <<= 1) {
-        if (!(parts & part)) continue;
-        bool plain = part == TILE_PLAIN;
-        for (int j = 0; j < 3; j++)
-            for (int i = 0; i < 3; i++) {
-                float u0 = (float)g.x + t0[i], u1 = (float)g.x + t1[i], v0 = (float)g.y + t0[j], v1 = (float)g.y + t1[j];
-                float x0 = dx[i], x1 = dx[i + 1], y0 = dy[j], y1 = dy[j + 1];
-                bool side = (i == 1) != (j == 1);
-                if (i == 1 && j == 1) {
-                    if (solid && plain) piece(r, FLAT_PAGE, 0, 0, 0, 0, x0, y0, x1, y1, c4, holes, hole_count);
-                    if (solid || hollow) continue;
-                }
-                if (shadow && side && plain) {
-                    strips[i][j] = shadow_side(r, s, i, j, x0, y0, x1, y1, colour, holes, hole_count);
-                    continue;
-                }
-                if (plain || (shadow && side && strips[i][j])) continue;
-                if (hollow && side) {
-                    if (i == 0) u1 = u0 + edge, x1 = x0 + edge_d;
-                    if (i == 2) u0 = u1 - edge, x0 = x1 - edge_d;
-                    if (j == 0) v1 = v0 + edge, y1 = y0 + edge_d;
-                    if (j == 2) v0 = v1 - edge, y0 = y1 - edge_d;
-                }
-                piece(r, g.page, u0, v0, u1, v1, x0, y0, x1, y1, c4, holes, hole_count);
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 3; i++) {
+            float u0 = (float)g.x + t0[i], u1 = (float)g.x + t1[i], v0 = (float)g.y + t0[j], v1 = (float)g.y + t1[j];
+            float x0 = dx[i], x1 = dx[i + 1], y0 = dy[j], y1 = dy[j + 1];
+            if (i == 1 && j == 1) {
+                if (solid) piece(r, FLAT_PAGE, 0, 0, 0, 0, x0, y0, x1, y1, colour, holes, hole_count);
+                if (solid || hollow) continue;
             }
-    }
+            if (hollow && (i == 1) != (j == 1)) {
+                if (i == 0) u1 = u0 + edge, x1 = x0 + edge_d;
+                if (i == 2) u0 = u1 - edge, x0 = x1 - edge_d;
+                if (j == 0) v1 = v0 + edge, y1 = y0 + edge_d;
+                if (j == 2) v0 = v1 - edge, y0 = y1 - edge_d;
+            }
+            piece(r, g.page, u0, v0, u1, v1, x0, y0, x1, y1, colour, holes, hole_count);
+        }
 }
 
 static void flat_corners(Renderer* r, float x, float y, float w, float h, const uint32_t colours[4]) {
@@ -415,23 +290,32 @@ void stroke_fading(Renderer* r, float x, float y, float w, float h, float radius
 }
 
 static void shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour,
-                   const Hole* holes, int hole_count, int parts) {
+                   const Hole* holes, int hole_count) {
     if (w <= 0 || h <= 0 || invisible(colour)) return;
     KindScope scope(r, DRAW_SHADOW);
     if (const ShapeEntry* s = find_shape(r, {SHAPE_SHADOW, tenths(radius), tenths(blur), 0})) {
         float p = (float)s->pad;
-        nine_slice(r, s, x - p, y - p, w + 2 * p, h + 2 * p, colour, holes, hole_count, parts);
+        nine_slice(r, s, x - p, y - p, w + 2 * p, h + 2 * p, colour, holes, hole_count);
     }
 }
 
 void draw_shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour) {
-    shadow(r, x, y, w, h, radius, blur, colour, nullptr, 0, TILE_WHOLE);
+    shadow(r, x, y, w, h, radius, blur, colour, nullptr, 0);
 }
 
 void fill_gradient_v(Renderer* r, float x, float y, float w, float h, uint32_t top, uint32_t bottom) {
     if (w <= 0 || h <= 0 || (invisible(top) && invisible(bottom))) return;
     const uint32_t c[4] = {top, top, bottom, bottom};
     flat_corners(r, x, y, w, h, c);
+}
+
+static uint32_t mix_channels(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        float x = (float)((a >> s) & 0xff), y = (float)((b >> s) & 0xff);
+        out |= (uint32_t)(x + (y - x) * t + 0.5f) << s;
+    }
+    return out;
 }
 
 void fill_gradient_h_span(Renderer* r, float x, float y, float w, float h, uint32_t left, uint32_t right, float t0,
@@ -541,15 +425,14 @@ void fill_tile(Renderer* r, float x, float y, float w, float h, float radius, ui
 }
 
 void draw_shadow_under_tile(Renderer* r, float x, float y, float w, float h, float radius, float blur,
-                            uint32_t colour, float tx, float ty, float tw, float th, float tile_radius, float fade,
-                            int parts) {
+                            uint32_t colour, float tx, float ty, float tw, float th, float tile_radius, float fade) {
     TileCut c;
     if (!tile_cut(tile_radius, fade, &c)) {
-        if (parts & TILE_CORNERS) shadow(r, x, y, w, h, radius, blur, colour, nullptr, 0, TILE_WHOLE);
+        shadow(r, x, y, w, h, radius, blur, colour, nullptr, 0);
         return;
     }
     float sx = tw / c.tw, sy = th / c.th;
     const Hole holes[2] = {{tx + c.cs * sx, ty + c.edge * sy, tx + tw - c.cs * sx, ty + th - c.edge * sy},
                            {tx + c.edge * sx, ty + c.cs * sy, tx + tw - c.edge * sx, ty + th - c.cs * sy}};
-    shadow(r, x, y, w, h, radius, blur, colour, holes, 2, parts);
+    shadow(r, x, y, w, h, radius, blur, colour, holes, 2);
 }

@@ -34,8 +34,7 @@ void fill_rect(Renderer* r, float x, float y, float w, float h, uint32_t colour)
 void fill_round_rect(Renderer* r, float x, float y, float w, float h, float radius, uint32_t colour);
 void stroke_round_rect(Renderer* r, float x, float y, float w, float h, float radius, float thickness,
                        uint32_t colour);
-// A soft shadow around the rectangle, reaching ceil(1.5 x blur) beyond it: its sides in plain
-// gradients, its corners sampled.
+// A soft shadow around the rectangle, reaching ceil(1.5 x blur) beyond it.
 void draw_shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour);
 void fill_gradient_v(Renderer* r, float x, float y, float w, float h, uint32_t top, uint32_t bottom);
 void fill_gradient_h(Renderer* r, float x, float y, float w, float h, uint32_t left, uint32_t right);
@@ -57,10 +56,9 @@ void fill_tile_parts(Renderer* r, float x, float y, float w, float h, float radi
                      float fade, int parts);
 // A shadow as draw_shadow that leaves out what the plain part of a tile (tx, ty, tw, th, as
 // fill_tile with tile_radius and fade) covers: the tile, drawn over it opaque, hides that anyway,
-// and may be drawn before the shadow. Parts as a tile's: its plain sides, or its sampled corners.
+// and may be drawn before the shadow.
 void draw_shadow_under_tile(Renderer* r, float x, float y, float w, float h, float radius, float blur,
-                            uint32_t colour, float tx, float ty, float tw, float th, float tile_radius, float fade,
-                            int parts);
+                            uint32_t colour, float tx, float ty, float tw, float th, float tile_radius, float fade);
 
 // Shapes made so far for this renderer (the bench prints it) and the ones that did not fit.
 int shape_count(const Renderer* r);

@@ -7,7 +7,7 @@
 #include "draw/renderer.h"
 #include "draw/shapes.h"
 
-enum { ICON_COUNT = 20, SIDE_PROFILES = 16, SIDE_POINTS = 96 };
+enum { ICON_COUNT = 20 };
 
 struct ShapeEntry {
     ShapeKey key;
@@ -15,15 +15,6 @@ struct ShapeEntry {
     int corner;  // texture pixels of one corner, for nine slices
     int pad;     // shadows reach this far outside their rectangle
     bool made, failed;
-};
-
-// A shadow's side as strips of gradients (see shapes.cpp): the texel coordinates across the side,
-// from its outer edge, and the coverage at each; worked out once a shape.
-struct SideProfile {
-    const ShapeEntry* entry;  // null: free
-    AtlasRegion region;       // the entry's region when it was worked out
-    int count;
-    float t[SIDE_POINTS], cover[SIDE_POINTS];
 };
 
 struct ShapeCache {
@@ -35,8 +26,6 @@ struct ShapeCache {
     bool icons_failed;
     int icon_small, icon_large;
     AtlasRegion icons[ICON_COUNT];
-    SideProfile sides[SIDE_PROFILES];
-    int next_side;  // the slot the next new profile takes when all are used
 };
 
 // The renderer's cache, emptied when the glyph page was emptied since the last call; null without memory.

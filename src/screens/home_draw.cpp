@@ -387,7 +387,7 @@ static const AtlasRegion* cover_picture(FrameState* app, const Game* g, double n
 }
 
 // The cover picture fades in over the drawn cover. Layer 0 draws the drawn cover's plain part
-// when it is opaque (plain_first), layer 1 the rest of the drawn cover, layer 2
+// when it is opaque (plain_first), layer 1 the shadows and the rest of the drawn cover, layer 2
 // the picture: the row draws each layer for every cover in turn, so the plain colours, the
 // shapes' page and the pictures' page alternate a few times, not per cover.
 static void draw_cover(FrameState* app, const Game* g, const AtlasRegion* region, float in, float x, float y,
@@ -403,14 +403,13 @@ static void draw_cover(FrameState* app, const Game* g, const AtlasRegion* region
     }
 }
 
-// A cover's shadow. An opaque drawn cover's plain part is left out of it: layer 0 draws the
-// shadow's plain sides with the cover's plain part, layer 1 its sampled corners.
+// A cover's shadow; an opaque drawn cover's plain part, drawn before it, is left out of it.
 static void draw_cover_shadow(Renderer* r, float rx, float ry, float dy, float blur, uint32_t colour,
-                              bool plain_first, int layer) {
+                              bool plain_first) {
     if (plain_first)
         draw_shadow_under_tile(r, rx, ry + dy, ROW_COVER_W, ROW_COVER_H, 18, blur, colour, rx, ry, ROW_COVER_W,
-                               ROW_COVER_H, COVER_TILE_RADIUS, COVER_TILE_FADE, layer == 0 ? TILE_PLAIN : TILE_CORNERS);
-    else if (layer == 1)
+                               ROW_COVER_H, COVER_TILE_RADIUS, COVER_TILE_FADE);
+    else
         draw_shadow(r, rx, ry + dy, ROW_COVER_W, ROW_COVER_H, 18, blur, colour);
 }
 
@@ -441,8 +440,8 @@ static void draw_row(FrameState* app, double now, double dt) {
     float from_y = s->current_shelf > s->previous_shelf ? 40.0f : -40.0f;
 
     // The focused cover is drawn last so that it stands above its neighbours; each group is drawn
-    // in four layers (the plain parts of drawn covers and shadows, the sampled rest of them,
-    // pictures, what lies over them).
+    // in four layers (drawn covers' plain parts, shadows and the rest of drawn covers, pictures, what
+    // lies over them).
     float ring_x = 0, ring_y = 0, ring_w = 0, ring_h = 0;
     for (int pass = 0; pass < 8; pass++) {
         int layer = pass % 4;
@@ -481,11 +480,11 @@ static void draw_row(FrameState* app, double now, double dt) {
             float in;
             const AtlasRegion* picture = cover_picture(app, g, now, &in);
             bool plain_first = in < 1.0f && effective_opacity(r) >= 1.0f;
-            if (layer < 2) {
-                draw_cover_shadow(r, rx, ry, 10, 30, 0xb4000000u, plain_first, layer);
+            if (layer == 1) {
+                draw_cover_shadow(r, rx, ry, 10, 30, 0xb4000000u, plain_first);
                 if (cf > 0.02f) {
                     set_opacity(r, alpha * cf);
-                    draw_cover_shadow(r, rx, ry, 18, 54, 0x78000000u, plain_first, layer);
+                    draw_cover_shadow(r, rx, ry, 18, 54, 0x78000000u, plain_first);
                     set_opacity(r, alpha);
                 }
             }

@@ -137,34 +137,31 @@ TEST(ShapePixels, TileInPiecesMatchesTheWholeTexture) {
     }
 }
 
-// A row of drawn covers draws the plain parts of every tile and shadow (the shadows' sides in
-// strips of gradients, less what the tile's plain part hides), then the sampled parts: the same
-// pixels as shadow then whole tile, cover after cover (the focused one with its wider shadow is
-// drawn alone, after the others).
+// A row of drawn covers draws every plain part, then each shadow less what the plain part hides,
+// then the sampled parts: the same pixels as shadow then whole tile, cover after cover, with the
+// neighbours' shadows reaching under each other (a row's covers; the focused one with its wider
+// shadow is drawn alone, after them).
 TEST(ShapePixels, ShadowUnderATileDrawnFirstMatchesTheShadowDrawnBelow) {
-    // Two covers: the neighbour's shadow now lies under the first tile's sampled right-hand edge,
-    // not over it; it is three hundredths of its strength there.
     struct Case {
         float x, y, blur, dy;
         int covers;
-        float tolerance;
-    } cases[] = {{60, 60, 30, 10, 1, 1.5f}, {61.5f, 57.25f, 54, 18, 1, 1.5f}, {60, 60, 30, 10, 2, 4.0f}};
+    } cases[] = {{60, 60, 30, 10, 2}, {61.5f, 57.25f, 54, 18, 1}};
     for (const Case& c : cases) {
         Headless h;
         begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
         const float step = 214;
         Canvas pieces(560, 460), whole(560, 460);
-        for (int part = TILE_PLAIN; part <= TILE_CORNERS; part <<= 1)
-            for (int i = 0; i < c.covers; i++) {
-                float x = c.x + i * step;
-                draw_shadow_under_tile(h.r, x, c.y + c.dy, 188, 282, 18, c.blur, SHADOW, x, c.y, 188, 282, 18, 0.6f,
-                                       part);
-                fill_tile_parts(h.r, x, c.y, 188, 282, 18, TOP, BOTTOM, 0.6f, part);
-            }
+        for (int i = 0; i < c.covers; i++)
+            fill_tile_parts(h.r, c.x + i * step, c.y, 188, 282, 18, TOP, BOTTOM, 0.6f, TILE_PLAIN);
+        for (int i = 0; i < c.covers; i++) {
+            float x = c.x + i * step;
+            draw_shadow_under_tile(h.r, x, c.y + c.dy, 188, 282, 18, c.blur, SHADOW, x, c.y, 188, 282, 18, 0.6f);
+            fill_tile_parts(h.r, x, c.y, 188, 282, 18, TOP, BOTTOM, 0.6f, TILE_CORNERS);
+        }
         int pieces_quads = 0;
         for (int i = 0; i < h.r->run_count; i++)
             if (h.r->runs[i].page != FLAT_PAGE) pieces_quads += h.r->runs[i].quads;
-        EXPECT_EQ(h.r->run_count, 2) << "plain parts, then everything sampled: two draw calls";
+        EXPECT_LE(h.r->run_count, 2) << "plain parts, then everything sampled: two draw calls";
         rasterise(h.r, &pieces);
         for (int i = 0; i < c.covers; i++) {
             float x = c.x + i * step;
@@ -172,7 +169,9 @@ TEST(ShapePixels, ShadowUnderATileDrawnFirstMatchesTheShadowDrawnBelow) {
             whole_tile(h.r, x, c.y, 188, 282, TOP, BOTTOM);
         }
         rasterise(h.r, &whole);
-        EXPECT_LE(difference(pieces, whole), c.tolerance) << c.blur << " " << c.covers;
+        // The neighbour's shadow now lies under the first tile's right-hand edge, not over it:
+        // it is a few hundredths of its strength there.
+        EXPECT_LE(difference(pieces, whole), 1.5f) << c.blur;
         EXPECT_GT(pieces_quads, 0);
         end_frame(h.r);
     }

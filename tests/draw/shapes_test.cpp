@@ -3,7 +3,6 @@
 // coverage textures, and the icons' arms and sizes.
 #include <gtest/gtest.h>
 
-#include <math.h>
 #include <stdlib.h>
 
 #include "draw/icons.h"
@@ -113,13 +112,8 @@ TEST(ShapeCache, NineSlicesShrinkTheirCornersToHalfTheSide) {
     h.r->batch_quads = 0;
     h.r->run_count = 0;
     draw_shadow(h.r, 100, 100, 200, 200, 10, 20, 0xff000000u);  // pad 30 on every side
-    float left = 1e9f, right = -1e9f;
-    for (int q = 0; q < h.r->batch_quads; q++) {
-        left = fminf(left, quad_x(h.r, q, 0));
-        right = fmaxf(right, quad_x(h.r, q, 1));
-    }
-    EXPECT_FLOAT_EQ(left, 70);
-    EXPECT_FLOAT_EQ(right, 330);
+    EXPECT_FLOAT_EQ(quad_x(h.r, 0, 0), 70);
+    EXPECT_FLOAT_EQ(quad_x(h.r, 2, 1), 330);
     end_frame(h.r);
 }
 
