@@ -1,7 +1,8 @@
 // The home screen's own work per frame with 3,000 games while scrolling fast: Page Down held on
 // "All games" (a press every other frame at 60 frames a second, as a keyboard repeats), then
 // Page Up back, for the given number of frames. Prints update_frame's time (the launcher's own
-// work, its batch flushes to OpenGL included), end_frame's, quads and draw calls per frame.
+// work, its batch flushes to OpenGL included), end_frame's, quads and draw calls per frame, and the
+// pixels a frame fills: sampled from textures (by kind of drawing) and in plain colours.
 //   bench_home [assets folder] [frames]   (under Wine on a real WGL context; natively without GL)
 // With SOFA_BENCH_VERBOSE set, frames above 50 ms are listed with their atlas upload time.
 #include <stdio.h>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> work, flush;
     long quads = 0, calls = 0;
+    double textured[DRAW_KINDS] = {}, flat = 0;
     double scroll_start = hires_seconds(), worst_after_first_second = 0;
     bool forward = true;
     for (int f = 0; f < frames; f++, now += dt) {
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
             fprintf(stderr, "frame %d: %.1f ms, uploads %.1f ms, flush %.1f ms, focus %d\n", f, (b - a) * 1000.0,
                     st.upload_seconds * 1000.0, st.flush_seconds * 1000.0,
                     app->shelves.shelves[app->shelves.current_shelf].focus);
+        for (int k = 0; k < DRAW_KINDS; k++) textured[k] += st.textured_area[k];
+        flat += st.flat_area;
         quads += st.quads;
         calls += st.draw_calls;
     }
@@ -128,6 +132,16 @@ int main(int argc, char** argv) {
     printf("  per frame: %.0f quads, %.1f draw calls\n", (double)quads / frames, (double)calls / frames);
     printf("  whole frames, the swap included: %.1f a second; worst after the first second %.1f ms\n",
            frames / scroll_seconds, worst_after_first_second * 1000.0);
+    // The pixels a frame fills, in screens of 1920 x 1080: what a software driver's time follows.
+    const double screen = (double)CANVAS_WIDTH * CANVAS_HEIGHT * frames;
+    static const char* const KINDS[DRAW_KINDS] = {"pictures and other", "text", "icons", "panels",
+                                                  "outlines", "shadows", "drawn covers"};
+    double all_textured = 0;
+    for (double t : textured) all_textured += t;
+    printf("  pixels per frame, in screens: %.2f sampled from textures, %.2f plain colours\n", all_textured / screen,
+           flat / screen);
+    printf("   sampled:");
+    for (int k = 0; k < DRAW_KINDS; k++) printf(" %s %.3f%s", KINDS[k], textured[k] / screen, k + 1 < DRAW_KINDS ? "," : "\n");
     TextStats ts = text_stats();
     int pages = 0;
     int64_t used = 0;

@@ -499,6 +499,8 @@ static float text_walk(Font* font, float size, float spacing, float x, float y, 
     int size_key = (int)(device_size * 10.0f + 0.5f);
     Renderer* r = font->renderer;
     if (!r) draw = false;
+    int kind = r ? r->draw_kind : DRAW_OTHER;
+    if (draw) r->draw_kind = DRAW_TEXT;
 
     float pen = x;
     int previous = -1, previous_code = -1;
@@ -524,6 +526,7 @@ static float text_walk(Font* font, float size, float spacing, float x, float y, 
         previous = glyph;
         previous_code = code_point;
     }
+    if (draw) r->draw_kind = kind;
     return pen - x;
 }
 

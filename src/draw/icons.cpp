@@ -236,7 +236,12 @@ const AtlasRegion* icon_region(Renderer* r, int icon) {
 }
 
 void draw_icon(Renderer* r, int icon, float x, float y, float size) {
-    if (const AtlasRegion* g = icon_region(r, icon)) draw_region(r, g, x, y, size, size);
+    const AtlasRegion* g = icon_region(r, icon);
+    if (!g) return;
+    int kind = r->draw_kind;
+    r->draw_kind = DRAW_ICON;
+    draw_region(r, g, x, y, size, size);
+    r->draw_kind = kind;
 }
 
 void icon_sizes(Renderer* r, int* small_size, int* large_size) {

@@ -862,6 +862,13 @@ static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float
         width *= t->scale;
         height *= t->scale;
     }
+    float cut_w = fminf(x + width, (float)CANVAS_WIDTH) - fmaxf(x, 0.0f);
+    float cut_h = fminf(y + height, (float)CANVAS_HEIGHT) - fmaxf(y, 0.0f);
+    double area = cut_w > 0 && cut_h > 0 ? (double)cut_w * cut_h : 0.0;
+    if (page == FLAT_PAGE)
+        r->stats.flat_area += area;
+    else
+        r->stats.textured_area[r->draw_kind >= 0 && r->draw_kind < DRAW_KINDS ? r->draw_kind : DRAW_OTHER] += area;
     if (r->batch_quads >= BATCH_MAX_QUADS) renderer_flush(r);
     if (r->run_count == 0 || r->runs[r->run_count - 1].page != page) {
         BatchRun* run = &r->runs[r->run_count++];

@@ -67,6 +67,9 @@ struct Transform {
     float offset_x, offset_y;
 };
 
+// What a quad belongs to, for the bench's count of the pixels each kind of drawing fills.
+enum DrawKind { DRAW_OTHER, DRAW_TEXT, DRAW_ICON, DRAW_PANEL, DRAW_OUTLINE, DRAW_SHADOW, DRAW_TILE, DRAW_KINDS };
+
 struct FrameStats {
     double upload_seconds;  // the atlas uploads: "pictures"
     double bind_seconds;
@@ -77,6 +80,10 @@ struct FrameStats {
     int quads;
     int draw_calls;
     int texture_changes;
+    // Canvas pixels covered (cut to the canvas): sampled from a texture, by kind; and plain colour.
+    // A software driver pays about ten times as much for a sampled pixel as for a plain one.
+    double textured_area[DRAW_KINDS];
+    double flat_area;
 };
 
 struct Viewport {
@@ -128,6 +135,7 @@ struct Renderer {
 
     struct ShapeCache* shapes;  // draw/shapes: made on first use, freed with the renderer
 
+    int draw_kind;  // DrawKind of the quads being pushed
     double (*clock)();
     FrameStats stats;     // this frame so far
     FrameStats snapshot;  // the last ended frame

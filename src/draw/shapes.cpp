@@ -52,7 +52,7 @@ uint8_t* rasterise_shape(ShapeKey k, int* width, int* height, int* corner, int* 
             w = h = 2 * c + 2;
             break;
         case SHAPE_GLOW: w = h = 64; break;
-        case SHAPE_TILE: w = 188; h = 282; break;
+        case SHAPE_TILE: w = TILE_TEXTURE_W; h = TILE_TEXTURE_H; break;
         default: break;
     }
     uint8_t* px = (uint8_t*)malloc((size_t)w * (size_t)h * 4);
@@ -170,7 +170,50 @@ static int tenths(float v) { return (int)lroundf(v * 10.0f); }
 
 // ---- drawing ------------------------------------------------------------------------------------------
 
-static void nine_slice(Renderer* r, const ShapeEntry* s, float x, float y, float w, float h, uint32_t colour) {
+// A part of the canvas left out of a shape because what is drawn next hides it; none when x1 <= x0.
+struct Hole {
+    float x0, y0, x1, y1;
+};
+
+// Sets the kind of drawing the bench counts the pixels of, and puts the last one back when it ends.
+struct KindScope {
+    Renderer* r;
+    int was;
+    KindScope(Renderer* renderer, int kind) : r(renderer), was(renderer->draw_kind) { r->draw_kind = kind; }
+    ~KindScope() { r->draw_kind = was; }
+};
+
+// One piece of a shape, textured (page pixels u0..u1, v0..v1) or flat, less the parts in the holes:
+// the rest in up to four pieces a hole, their texture coordinates cut in step, so the texels each
+// pixel samples are the same as the whole piece's.
+static void piece(Renderer* r, int page, float u0, float v0, float u1, float v1, float x0, float y0, float x1,
+                  float y1, uint32_t colour, const Hole* holes, int hole_count) {
+    if (!(x1 > x0) || !(y1 > y0)) return;
+    for (int i = 0; i < hole_count; i++) {
+        Hole hole = holes[i];
+        float hx0 = fmaxf(hole.x0, x0), hy0 = fmaxf(hole.y0, y0), hx1 = fminf(hole.x1, x1), hy1 = fminf(hole.y1, y1);
+        if (!(hx1 > hx0 && hy1 > hy0)) continue;
+        float ku = (u1 - u0) / (x1 - x0), kv = (v1 - v0) / (y1 - y0);
+        float ua = u0 + ku * (hx0 - x0), ub = u0 + ku * (hx1 - x0);
+        float va = v0 + kv * (hy0 - y0), vb = v0 + kv * (hy1 - y0);
+        const Hole* rest = holes + i + 1;
+        int left = hole_count - i - 1;
+        piece(r, page, u0, v0, u1, va, x0, y0, x1, hy0, colour, rest, left);
+        piece(r, page, u0, vb, u1, v1, x0, hy1, x1, y1, colour, rest, left);
+        piece(r, page, u0, va, ua, vb, x0, hy0, hx0, hy1, colour, rest, left);
+        piece(r, page, ub, va, u1, vb, hx1, hy0, x1, hy1, colour, rest, left);
+        return;
+    }
+    if (page == FLAT_PAGE) {
+        const uint32_t c4[4] = {colour, colour, colour, colour};
+        draw_flat_corners(r, x0, y0, x1 - x0, y1 - y0, c4);
+    } else {
+        draw_quad_tinted(r, page, u0, v0, u1, v1, x0, y0, x1 - x0, y1 - y0, colour);
+    }
+}
+
+static void nine_slice(Renderer* r, const ShapeEntry* s, float x, float y, float w, float h, uint32_t colour,
+                       const Hole* holes = nullptr, int hole_count = 0) {
     if (w <= 0 || h <= 0) return;
     const AtlasRegion& g = s->region;
     float k = (float)s->corner, n = (float)g.width;
@@ -186,16 +229,27 @@ static void nine_slice(Renderer* r, const ShapeEntry* s, float x, float y, float
     // pixels, but a small one is not worth the draw calls that a change of program costs).
     int kind = s->key.kind;
     bool hollow = kind == SHAPE_OUTLINE || kind == SHAPE_FADING;
-    bool solid = (kind == SHAPE_ROUND || kind == SHAPE_SHADOW) && (dx[2] - dx[1]) * (dy[2] - dy[1]) >= 128 * 128;
+    bool solid = (kind == SHAPE_ROUND || kind == SHAPE_SHADOW) &&
+                 ((dx[2] - dx[1]) * (dy[2] - dy[1]) >= 128 * 128 || hole_count > 0);
+    // An outline's sides are a line a few texels thick at the slice's outer edge: the rest of
+    // the slice is empty, so only the texels with any coverage (and one beyond) are drawn.
+    float thick = kind == SHAPE_OUTLINE ? (float)s->key.p2 / 10.0f : 1.5f;
+    float edge = fminf(k, ceilf(thick) + 2.0f), edge_d = k > 0 ? edge * c / k : 0;
     for (int j = 0; j < 3; j++)
         for (int i = 0; i < 3; i++) {
-            if (i == 1 && j == 1 && (hollow || solid)) {
-                const uint32_t c4[4] = {colour, colour, colour, colour};
-                if (solid) draw_flat_corners(r, dx[1], dy[1], dx[2] - dx[1], dy[2] - dy[1], c4);
-                continue;
+            float u0 = (float)g.x + t0[i], u1 = (float)g.x + t1[i], v0 = (float)g.y + t0[j], v1 = (float)g.y + t1[j];
+            float x0 = dx[i], x1 = dx[i + 1], y0 = dy[j], y1 = dy[j + 1];
+            if (i == 1 && j == 1) {
+                if (solid) piece(r, FLAT_PAGE, 0, 0, 0, 0, x0, y0, x1, y1, colour, holes, hole_count);
+                if (solid || hollow) continue;
             }
-            draw_quad_tinted(r, g.page, (float)g.x + t0[i], (float)g.y + t0[j], (float)g.x + t1[i],
-                             (float)g.y + t1[j], dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j], colour);
+            if (hollow && (i == 1) != (j == 1)) {
+                if (i == 0) u1 = u0 + edge, x1 = x0 + edge_d;
+                if (i == 2) u0 = u1 - edge, x0 = x1 - edge_d;
+                if (j == 0) v1 = v0 + edge, y1 = y0 + edge_d;
+                if (j == 2) v0 = v1 - edge, y0 = y1 - edge_d;
+            }
+            piece(r, g.page, u0, v0, u1, v1, x0, y0, x1, y1, colour, holes, hole_count);
         }
 }
 
@@ -217,27 +271,36 @@ void fill_round_rect(Renderer* r, float x, float y, float w, float h, float radi
         return;
     }
     if (w <= 0 || h <= 0 || invisible(colour)) return;
+    KindScope scope(r, DRAW_PANEL);
     if (const ShapeEntry* s = find_shape(r, {SHAPE_ROUND, tenths(radius), 0, 0})) nine_slice(r, s, x, y, w, h, colour);
 }
 
 void stroke_round_rect(Renderer* r, float x, float y, float w, float h, float radius, float thickness,
                        uint32_t colour) {
     if (w <= 0 || h <= 0 || invisible(colour)) return;
+    KindScope scope(r, DRAW_OUTLINE);
     if (const ShapeEntry* s = find_shape(r, {SHAPE_OUTLINE, tenths(radius), tenths(thickness), 0}))
         nine_slice(r, s, x, y, w, h, colour);
 }
 
 void stroke_fading(Renderer* r, float x, float y, float w, float h, float radius, uint32_t colour) {
     if (w <= 0 || h <= 0 || invisible(colour)) return;
+    KindScope scope(r, DRAW_OUTLINE);
     if (const ShapeEntry* s = find_shape(r, {SHAPE_FADING, tenths(radius), 0, 0})) nine_slice(r, s, x, y, w, h, colour);
 }
 
-void draw_shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour) {
+static void shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour,
+                   const Hole* holes, int hole_count) {
     if (w <= 0 || h <= 0 || invisible(colour)) return;
+    KindScope scope(r, DRAW_SHADOW);
     if (const ShapeEntry* s = find_shape(r, {SHAPE_SHADOW, tenths(radius), tenths(blur), 0})) {
         float p = (float)s->pad;
-        nine_slice(r, s, x - p, y - p, w + 2 * p, h + 2 * p, colour);
+        nine_slice(r, s, x - p, y - p, w + 2 * p, h + 2 * p, colour, holes, hole_count);
     }
+}
+
+void draw_shadow(Renderer* r, float x, float y, float w, float h, float radius, float blur, uint32_t colour) {
+    shadow(r, x, y, w, h, radius, blur, colour, nullptr, 0);
 }
 
 void fill_gradient_v(Renderer* r, float x, float y, float w, float h, uint32_t top, uint32_t bottom) {
@@ -272,17 +335,104 @@ void draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour)
     draw_radial(r, x, y, w, h, colour);
 }
 
-void fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,
-               float fade) {
+// A tile's texture is a rounded square's coverage (its base), or that coverage times the fade
+// from the top, clamped (the top colour): whole, flat, inside a few texels of the sides and
+// above the fade's last stretch. Only the parts near the edges are sampled; the rest is drawn in
+// plain colour. These are its pieces in texels: what the plain parts cover, and the bounds of the
+// top colour's solid block.
+struct TileCut {
+    float tw, th;  // the texture's size
+    float cs;      // a round corner's texels
+    float edge;    // the texels of a straight side that are softened by filtering at its edge
+    float solid_end, fade_end;  // the top colour is whole from cs to solid_end, nothing past fade_end
+};
+
+static bool tile_cut(float radius, float fade, TileCut* c) {
+    c->tw = (float)TILE_TEXTURE_W;
+    c->th = (float)TILE_TEXTURE_H;
+    c->cs = ceilf(radius) + 1.0f;
+    c->edge = 2.0f;
+    float fade_rows = (float)lroundf(fade * 1000.0f) / 1000.0f * c->th;
+    // At cs texels from a side the coverage before the fade is cs + 1: the fade must fall below
+    // 1 / cs before the top colour is less than whole there; the rows next to it are sampled too.
+    c->solid_end = floorf((1.0f - 1.0f / c->cs) * fade_rows - 0.5f);
+    if (c->solid_end < c->cs) c->solid_end = c->cs;
+    c->fade_end = ceilf(fade_rows) + 1.0f;
+    return radius >= 0 && fade_rows > 0 && 2 * c->cs < c->tw && 2 * c->cs < c->th && c->fade_end <= c->th;
+}
+
+// One piece of a tile texture (texels a..b) over the same part of the tile on the canvas.
+static void tile_piece(Renderer* r, const AtlasRegion* region, float x, float y, float sx, float sy, float u0,
+                       float v0, float u1, float v1, uint32_t colour) {
+    if (!(u1 > u0) || !(v1 > v0)) return;
+    float px = x + u0 * sx, py = y + v0 * sy, pw = (u1 - u0) * sx, ph = (v1 - v0) * sy;
+    if (region)
+        draw_quad_tinted(r, region->page, (float)region->x + u0, (float)region->y + v0, (float)region->x + u1,
+                         (float)region->y + v1, px, py, pw, ph, colour);
+    else
+        fill_rect(r, px, py, pw, ph, colour);
+}
+
+void fill_tile_parts(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,
+                     float fade, int parts) {
     if (w <= 0 || h <= 0) return;
+    KindScope scope(r, DRAW_TILE);
     int rk = tenths(radius), fk = (int)lroundf(fade * 1000.0f);
     const ShapeEntry* base = find_shape(r, {SHAPE_TILE, rk, 1, fk});
     const ShapeEntry* over = find_shape(r, {SHAPE_TILE, rk, 0, fk});
     if (!base || !over) return;
-    const AtlasRegion& b = base->region;
-    draw_quad_tinted(r, b.page, (float)b.x, (float)b.y, (float)(b.x + b.width), (float)(b.y + b.height), x, y, w, h,
-                     bottom);
-    const AtlasRegion& o = over->region;
-    draw_quad_tinted(r, o.page, (float)o.x, (float)o.y, (float)(o.x + o.width), (float)(o.y + o.height), x, y, w, h,
-                     top);
+    const AtlasRegion* b = &base->region;
+    const AtlasRegion* o = &over->region;
+    TileCut c;
+    if (!tile_cut(radius, fade, &c)) {
+        if (!(parts & TILE_CORNERS)) return;
+        tile_piece(r, b, x, y, w / (float)b->width, h / (float)b->height, 0, 0, (float)b->width, (float)b->height,
+                   bottom);
+        tile_piece(r, o, x, y, w / (float)o->width, h / (float)o->height, 0, 0, (float)o->width, (float)o->height, top);
+        return;
+    }
+    // Sampling the whole tile twice was most of what a row of drawn covers cost a software driver.
+    float sx = w / c.tw, sy = h / c.th, tw = c.tw, th = c.th, cs = c.cs, e = c.edge;
+    // The plain parts first: none lies under a sampled part of the base, so those may follow
+    // later (with the text and outlines of a row of tiles, in one draw call).
+    if (parts & TILE_PLAIN) {
+        tile_piece(r, nullptr, x, y, sx, sy, cs, e, tw - cs, th - e, bottom);
+        tile_piece(r, nullptr, x, y, sx, sy, e, cs, cs, th - cs, bottom);
+        tile_piece(r, nullptr, x, y, sx, sy, tw - cs, cs, tw - e, th - cs, bottom);
+        tile_piece(r, nullptr, x, y, sx, sy, cs, cs, tw - cs, c.solid_end, top);
+    }
+    if (parts & TILE_CORNERS) {
+        for (int j = 0; j < 2; j++)
+            for (int i = 0; i < 2; i++) {
+                float u = i ? tw - cs : 0, v = j ? th - cs : 0;
+                tile_piece(r, b, x, y, sx, sy, u, v, u + cs, v + cs, bottom);
+            }
+        tile_piece(r, b, x, y, sx, sy, cs, 0, tw - cs, e, bottom);
+        tile_piece(r, b, x, y, sx, sy, cs, th - e, tw - cs, th, bottom);
+        tile_piece(r, b, x, y, sx, sy, 0, cs, e, th - cs, bottom);
+        tile_piece(r, b, x, y, sx, sy, tw - e, cs, tw, th - cs, bottom);
+
+        tile_piece(r, o, x, y, sx, sy, 0, 0, tw, cs, top);
+        tile_piece(r, o, x, y, sx, sy, 0, cs, cs, c.solid_end, top);
+        tile_piece(r, o, x, y, sx, sy, tw - cs, cs, tw, c.solid_end, top);
+        tile_piece(r, o, x, y, sx, sy, 0, c.solid_end, tw, c.fade_end, top);
+    }
+}
+
+void fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,
+               float fade) {
+    fill_tile_parts(r, x, y, w, h, radius, top, bottom, fade, TILE_WHOLE);
+}
+
+void draw_shadow_under_tile(Renderer* r, float x, float y, float w, float h, float radius, float blur,
+                            uint32_t colour, float tx, float ty, float tw, float th, float tile_radius, float fade) {
+    TileCut c;
+    if (!tile_cut(tile_radius, fade, &c)) {
+        shadow(r, x, y, w, h, radius, blur, colour, nullptr, 0);
+        return;
+    }
+    float sx = tw / c.tw, sy = th / c.th;
+    const Hole holes[2] = {{tx + c.cs * sx, ty + c.edge * sy, tx + tw - c.cs * sx, ty + th - c.edge * sy},
+                           {tx + c.edge * sx, ty + c.cs * sy, tx + tw - c.edge * sx, ty + th - c.cs * sy}};
+    shadow(r, x, y, w, h, radius, blur, colour, holes, 2);
 }

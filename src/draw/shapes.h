@@ -18,7 +18,10 @@ enum ShapeKind {
     SHAPE_TILE = 9,  // a cover-shaped rounded tile fading from its top edge
 };
 
-enum { SHAPE_CACHE_SLOTS = 4096 };
+enum { SHAPE_CACHE_SLOTS = 4096, TILE_TEXTURE_W = 188, TILE_TEXTURE_H = 282 };
+
+// The parts of a tile: its plain colours and ramp (untextured), its round corners (textured).
+enum TileParts { TILE_PLAIN = 1, TILE_CORNERS = 2, TILE_WHOLE = 3 };
 
 // Geometry only: lengths in tenths (a radius of 12.5 is 125). Colours are not part of a shape,
 // so a fade or a new colour never makes a new texture.
@@ -45,6 +48,17 @@ void stroke_fading(Renderer* r, float x, float y, float w, float h, float radius
 // A tile of `bottom` with `top` laid over it, fading out from the top edge to `fade` of the height.
 void fill_tile(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,
                float fade);
+
+// One part of the tile or both: a row of tiles draws all plain parts, then all corners, in two
+// draw calls (tiles must not overlap for that). A tile the fade or its size keeps whole is drawn
+// with its corners.
+void fill_tile_parts(Renderer* r, float x, float y, float w, float h, float radius, uint32_t top, uint32_t bottom,
+                     float fade, int parts);
+// A shadow as draw_shadow that leaves out what the plain part of a tile (tx, ty, tw, th, as
+// fill_tile with tile_radius and fade) covers: the tile, drawn over it opaque, hides that anyway,
+// and may be drawn before the shadow.
+void draw_shadow_under_tile(Renderer* r, float x, float y, float w, float h, float radius, float blur,
+                            uint32_t colour, float tx, float ty, float tw, float th, float tile_radius, float fade);
 
 // Shapes made so far for this renderer (the bench prints it) and the ones that did not fit.
 int shape_count(const Renderer* r);

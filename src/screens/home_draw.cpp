@@ -377,21 +377,40 @@ static void draw_tabs(FrameState* app, double now, double dt) {
     (void)now;
 }
 
-// The cover picture fades in over 0.3 s of its loading, over the drawn cover until then. Layer 0
-// draws what lies under the picture, layer 1 the picture: the row draws each layer for every
-// cover in turn, so the pictures' page and the shapes' page alternate a few times, not per cover.
-static void draw_cover(FrameState* app, const Game* g, float x, float y, double now, float alpha, int layer) {
-    Renderer* r = app->renderer;
+// How far the cover picture has come in (it fades in over 0.3 s of its loading), and its region.
+static const AtlasRegion* cover_picture(FrameState* app, const Game* g, double now, float* in) {
     PicturePool* pool = picture_pool(app, POOL_COVERS);
     double secs = 0;
     const AtlasRegion* region = pool && g->cover_path[0] ? pool_get(pool, g->cover_path, now, &secs) : nullptr;
-    float in = region ? clamp_unit(secs / 0.3) : 0.0f;
-    if (layer == 0 && in < 1.0f) draw_cover_placeholder(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26);
-    if (layer == 1 && region) {
+    *in = region ? clamp_unit(secs / 0.3) : 0.0f;
+    return region;
+}
+
+// The cover picture fades in over the drawn cover. Layer 0 draws the drawn cover's plain part
+// when it is opaque (plain_first), layer 1 the shadows and the rest of the drawn cover, layer 2
+// the picture: the row draws each layer for every cover in turn, so the plain colours, the
+// shapes' page and the pictures' page alternate a few times, not per cover.
+static void draw_cover(FrameState* app, const Game* g, const AtlasRegion* region, float in, float x, float y,
+                       float alpha, int layer, bool plain_first) {
+    Renderer* r = app->renderer;
+    if (layer == 0 && plain_first) draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, TILE_PLAIN);
+    if (layer == 1 && in < 1.0f)
+        draw_cover_placeholder_parts(app, g, x, y, ROW_COVER_W, ROW_COVER_H, 26, plain_first ? TILE_CORNERS : TILE_WHOLE);
+    if (layer == 2 && region) {
         set_opacity(r, alpha * in);
         draw_region(r, region, x, y, ROW_COVER_W, ROW_COVER_H);
         set_opacity(r, alpha);
     }
+}
+
+// A cover's shadow; an opaque drawn cover's plain part, drawn before it, is left out of it.
+static void draw_cover_shadow(Renderer* r, float rx, float ry, float dy, float blur, uint32_t colour,
+                              bool plain_first) {
+    if (plain_first)
+        draw_shadow_under_tile(r, rx, ry + dy, ROW_COVER_W, ROW_COVER_H, 18, blur, colour, rx, ry, ROW_COVER_W,
+                               ROW_COVER_H, COVER_TILE_RADIUS, COVER_TILE_FADE);
+    else
+        draw_shadow(r, rx, ry + dy, ROW_COVER_W, ROW_COVER_H, 18, blur, colour);
 }
 
 static void draw_row(FrameState* app, double now, double dt) {
@@ -421,13 +440,14 @@ static void draw_row(FrameState* app, double now, double dt) {
     float from_y = s->current_shelf > s->previous_shelf ? 40.0f : -40.0f;
 
     // The focused cover is drawn last so that it stands above its neighbours; each group is drawn
-    // in three layers (shadows and drawn covers, pictures, what lies over them).
+    // in four layers (drawn covers' plain parts, shadows and the rest of drawn covers, pictures, what
+    // lies over them).
     float ring_x = 0, ring_y = 0, ring_w = 0, ring_h = 0;
-    for (int pass = 0; pass < 6; pass++) {
-        int layer = pass % 3;
+    for (int pass = 0; pass < 8; pass++) {
+        int layer = pass % 4;
         for (int i = first; i < end; i++) {
             bool focused = i == shelf->focus;
-            if (focused != (pass >= 3)) continue;
+            if (focused != (pass >= 4)) continue;
             int gi = shelf->items[i];
             const Game* g = home_game_at(app, gi);
             if (!g) continue;
@@ -455,16 +475,21 @@ static void draw_row(FrameState* app, double now, double dt) {
             // The cover is drawn at its resting size and grown by the transform about its centre.
             Transform saved = get_transform(r);
             if (scale != 1.0f) push_zoom(r, scale, rx + ROW_COVER_W / 2, ry + ROW_COVER_H / 2, 0, 0);
-            if (layer == 0) {
-                draw_shadow(r, rx, ry + 10, ROW_COVER_W, ROW_COVER_H, 18, 30, 0xb4000000u);
+            // An opaque drawn cover hides what lies under its plain part: that part goes first,
+            // and the shadows leave it out.
+            float in;
+            const AtlasRegion* picture = cover_picture(app, g, now, &in);
+            bool plain_first = in < 1.0f && effective_opacity(r) >= 1.0f;
+            if (layer == 1) {
+                draw_cover_shadow(r, rx, ry, 10, 30, 0xb4000000u, plain_first);
                 if (cf > 0.02f) {
                     set_opacity(r, alpha * cf);
-                    draw_shadow(r, rx, ry + 18, ROW_COVER_W, ROW_COVER_H, 18, 54, 0x78000000u);
+                    draw_cover_shadow(r, rx, ry, 18, 54, 0x78000000u, plain_first);
                     set_opacity(r, alpha);
                 }
             }
-            draw_cover(app, g, rx, ry, now, alpha, layer);
-            if (layer < 2) {
+            draw_cover(app, g, picture, in, rx, ry, alpha, layer, plain_first);
+            if (layer < 3) {
                 set_transform(r, saved);
                 continue;
             }

@@ -39,10 +39,17 @@ bool pointer_hovered(const FrameState* app, float x, float y, float w, float h) 
 
 void draw_cover_placeholder(FrameState* app, const Game* g, float x, float y, float w, float h,
                             float name_size) {
+    draw_cover_placeholder_parts(app, g, x, y, w, h, name_size, TILE_WHOLE);
+}
+
+void draw_cover_placeholder_parts(FrameState* app, const Game* g, float x, float y, float w, float h, float name_size,
+                                  int parts) {
     Renderer* r = app->renderer;
     uint32_t full = placeholder_colour(g->id);
     // The full colour fades from the top over 60% of the darkened tile.
-    fill_tile(r, x, y, w, h, 18, with_alpha(full, 0xa0), darken_third(full), 0.6f);
+    fill_tile_parts(r, x, y, w, h, COVER_TILE_RADIUS, with_alpha(full, 0xa0), darken_third(full), COVER_TILE_FADE,
+                    parts);
+    if (!(parts & TILE_CORNERS)) return;
     stroke_round_rect(r, x, y, w, h, 18, 1.5f, 0x28ffffffu);
     Font* bold = screen_font(app, FONT_BOLD);
     // One text size per face: a growing cover is scaled by the transform, not re-rasterised.

@@ -25,6 +25,13 @@ bool pointer_hovered(const FrameState* app, float x, float y, float w, float h);
 // name_size is 26 on the shelf (38 on a large cover).
 void draw_cover_placeholder(FrameState* app, const Game* game, float x, float y, float w, float h,
                             float name_size);
+// The corner radius and the fade of a drawn cover's tile.
+static const float COVER_TILE_RADIUS = 18.0f;
+static const float COVER_TILE_FADE = 0.6f;
+// One part of the drawn cover (TileParts of draw/shapes.h): the plain part alone, or the corners
+// with the outline and the name. Drawn covers of a row may draw all plain parts first.
+void draw_cover_placeholder_parts(FrameState* app, const Game* game, float x, float y, float w, float h,
+                                  float name_size, int parts);
 
 void draw_disc(Renderer* r, float cx, float cy, float radius, uint32_t colour);
 // A small heart of two discs over a point-down triangle, for the favourite badge.
