@@ -124,9 +124,15 @@ static const char* const FRAGMENT_SHADER =
     "void main() { gl_FragColor = texture2D(s_sampler, v_texCoord) * v_colour; }\n";
 
 // Flat colours, gradients and round glows skip the texture: a software driver samples every texel
-// of a quad (with filtering), and that costs it about ten times the blend of a plain colour. The
-// glow's smooth radial fade is worked out here; a plain colour stays at the centre, where it is 1.
+// of a quad (with filtering), and that costs it about ten times the blend of a plain colour.
 static const char* const FLAT_FRAGMENT_SHADER =
+    "#version 120\n"
+    "varying vec4 v_colour;\n"
+    "void main() { gl_FragColor = v_colour; }\n";
+
+// A glow's smooth radial fade, worked out per pixel. Kept apart from plain colours: a software
+// driver runs the whole of a program for every pixel, and the fade made plain layers cost twice.
+static const char* const GLOW_FRAGMENT_SHADER =
     "#version 120\n"
     "varying vec2 v_texCoord;\n"
     "varying vec4 v_colour;\n"
@@ -259,6 +265,7 @@ static uint32_t link_program(GlFunctions* gl, const char* fragment, ProgramSlots
 static void build_program(Renderer* r) {
     r->program = link_program(r->gl, FRAGMENT_SHADER, &r->textured);
     r->flat_program = link_program(r->gl, FLAT_FRAGMENT_SHADER, &r->flat);
+    r->glow_program = link_program(r->gl, GLOW_FRAGMENT_SHADER, &r->glow);
 }
 
 static void matrix_identity(float m[16]);
@@ -297,11 +304,11 @@ static void draw_once_with_each(Renderer* r) {
     gl->Enable(GL_BLEND_);
     gl->BlendFunc(GL_ONE_, GL_ONE_MINUS_SRC_ALPHA_);
     const GLsizei stride = VERTEX_FLOATS * sizeof(float);
-    const ProgramSlots* slots[2] = {&r->textured, &r->flat};
-    const uint32_t programs[2] = {r->program, r->flat_program};
+    const ProgramSlots* slots[3] = {&r->textured, &r->flat, &r->glow};
+    const uint32_t programs[3] = {r->program, r->flat_program, r->glow_program};
     float identity[16];
     matrix_identity(identity);
-    for (int i = 0; i < 2; i++) {
+    for (int i = 0; i < 3; i++) {
         const ProgramSlots* p = slots[i];
         if (p->vertex < 0 || p->colour < 0) continue;
         gl->UseProgram(programs[i]);
@@ -740,9 +747,9 @@ void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clea
     projection[10] = -1.0f;
     projection[12] = -1.0f;
     projection[13] = 1.0f;
-    const uint32_t programs[2] = {r->flat_program, r->program};
-    const ProgramSlots* slots[2] = {&r->flat, &r->textured};
-    for (int i = 0; i < 2; i++) {
+    const uint32_t programs[3] = {r->flat_program, r->glow_program, r->program};
+    const ProgramSlots* slots[3] = {&r->flat, &r->glow, &r->textured};
+    for (int i = 0; i < 3; i++) {
         const ProgramSlots* p = slots[i];
         gl->UseProgram(programs[i]);
         if (p->model_view >= 0) gl->UniformMatrix4fv(p->model_view, 1, 0, identity);
@@ -781,7 +788,7 @@ void renderer_flush(Renderer* r) {
     if (r->batch_quads == 0) return;
     double start = r->clock();
     for (int i = 0; i < r->run_count; i++)
-        if (r->runs[i].page != FLAT_PAGE && !r->atlas.pages[r->runs[i].page].texture) make_texture(r, r->runs[i].page);
+        if (r->runs[i].page >= 0 && !r->atlas.pages[r->runs[i].page].texture) make_texture(r, r->runs[i].page);
     upload_dirty(r);
 
     double t0 = r->clock();
@@ -807,12 +814,12 @@ void renderer_flush(Renderer* r) {
     for (int i = 0; i < r->run_count; i++) {
         const BatchRun* run = &r->runs[i];
         double b0 = r->clock();
-        uint32_t program = run->page == FLAT_PAGE ? r->flat_program : r->program;
+        uint32_t program = run->page == FLAT_PAGE ? r->flat_program : run->page == GLOW_PAGE ? r->glow_program : r->program;
         if (program != r->current_program) {
             if (r->gl) r->gl->UseProgram(program);
             r->current_program = program;
         }
-        if (run->page != FLAT_PAGE) {
+        if (run->page >= 0) {
             const AtlasPage* page = &r->atlas.pages[run->page];
             uint32_t texture = page->texture;
             if (r->gl) r->gl->BindTexture(GL_TEXTURE_2D_, texture);
@@ -851,7 +858,7 @@ static void tint_of(uint32_t c, float opacity, float out[4]) {
     out[3] = a;
 }
 
-// Adds a quad to the batch, in the run of its page (FLAT_PAGE: untextured); s and t run 0 to 1.
+// Adds a quad to the batch, in the run of its page (FLAT_PAGE, GLOW_PAGE: untextured); s and t run 0 to 1.
 static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y, float width,
                       float height, const uint32_t colours[4]) {
     float opacity = r->screen_opacity * r->item_opacity;
@@ -865,7 +872,7 @@ static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float
     float cut_w = fminf(x + width, (float)CANVAS_WIDTH) - fmaxf(x, 0.0f);
     float cut_h = fminf(y + height, (float)CANVAS_HEIGHT) - fmaxf(y, 0.0f);
     double area = cut_w > 0 && cut_h > 0 ? (double)cut_w * cut_h : 0.0;
-    if (page == FLAT_PAGE)
+    if (page < 0)
         r->stats.flat_area += area;
     else
         r->stats.textured_area[r->draw_kind >= 0 && r->draw_kind < DRAW_KINDS ? r->draw_kind : DRAW_OTHER] += area;
@@ -903,7 +910,7 @@ void draw_flat_corners(Renderer* r, float x, float y, float width, float height,
 
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour) {
     const uint32_t c[4] = {colour, colour, colour, colour};
-    push_quad(r, FLAT_PAGE, 0, 0, 1, 1, x, y, width, height, c);
+    push_quad(r, GLOW_PAGE, 0, 0, 1, 1, x, y, width, height, c);
 }
 
 void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,

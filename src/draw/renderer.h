@@ -99,11 +99,13 @@ struct ProgramSlots {
     int model_view, projection, texture_space, sampler;
 };
 
-enum { FLAT_PAGE = -1 };  // a run of plain colours and gradients: no texture at all
+// Runs without a texture: plain colours and gradients, and round glows (a radial fade worked out
+// per pixel, which a software driver pays for on every pixel it covers: plain runs skip it).
+enum { FLAT_PAGE = -1, GLOW_PAGE = -2 };
 
 // Quads of one page that follow each other in the batch: one draw call.
 struct BatchRun {
-    int page;  // FLAT_PAGE for untextured quads
+    int page;  // FLAT_PAGE or GLOW_PAGE for untextured quads
     int first;  // the first quad's index in the batch
     int quads;
 };
@@ -113,7 +115,8 @@ struct Renderer {
     GlFunctions* gl;  // null: no OpenGL (batches are counted and dropped; tests of the portable parts)
     uint32_t program;       // texels times the vertex colour
     uint32_t flat_program;  // the vertex colour alone
-    ProgramSlots textured, flat;
+    uint32_t glow_program;  // the vertex colour times a round fade
+    ProgramSlots textured, flat, glow;
     uint32_t current_program;
 
     Atlas atlas;

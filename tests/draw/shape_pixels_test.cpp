@@ -51,7 +51,7 @@ void sample(const uint8_t* page, float s, float t, float out[4]) {
 void rasterise(Renderer* r, Canvas* canvas) {
     for (int run = 0; run < r->run_count; run++) {
         const BatchRun& b = r->runs[run];
-        const uint8_t* page = b.page == FLAT_PAGE ? nullptr : atlas_page_pixels(r, b.page);
+        const uint8_t* page = b.page < 0 ? nullptr : atlas_page_pixels(r, b.page);
         for (int q = b.first; q < b.first + b.quads; q++) {
             const float* v = &r->batch[(size_t)q * QUAD_FLOATS];
             const float* tl = v;
@@ -160,7 +160,7 @@ TEST(ShapePixels, ShadowUnderATileDrawnFirstMatchesTheShadowDrawnBelow) {
         }
         int pieces_quads = 0;
         for (int i = 0; i < h.r->run_count; i++)
-            if (h.r->runs[i].page != FLAT_PAGE) pieces_quads += h.r->runs[i].quads;
+            if (h.r->runs[i].page >= 0) pieces_quads += h.r->runs[i].quads;
         EXPECT_LE(h.r->run_count, 2) << "plain parts, then everything sampled: two draw calls";
         rasterise(h.r, &pieces);
         for (int i = 0; i < c.covers; i++) {

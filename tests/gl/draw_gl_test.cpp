@@ -286,7 +286,9 @@ TEST(GlLetterbox, AThousandSquareWindowShowsTheCanvasIn1000By562AtY219) {
 }
 
 // Bring-up draws once with each program so that the driver compiles their code there: the very
-// first frame of a renderer must still show a textured and a flat quad, and nothing of that draw.
+// first frame of a renderer must still show a textured quad, a flat one and a glow (whose round
+// fade its own program works out: full in the middle, nothing in the corners), and nothing of
+// that draw.
 // Last in the file: it leaves no context current.
 TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
     uint32_t error = 0;
@@ -299,7 +301,8 @@ TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
     begin_frame(r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
     set_viewport(r, letterbox(w->width, w->height));
     draw_solid(r, red, 100, 100, 800, 880);
-    draw_flat_corners(r, 1020, 100, 800, 880, blue);
+    draw_flat_corners(r, 1020, 100, 800, 380, blue);
+    draw_radial(r, 1020, 600, 800, 380, 0xffc08040u);
     end_frame(r);
     // A quarter of the canvas: read-back rows count from the bottom.
     uint8_t p[4];
@@ -310,7 +313,9 @@ TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
     };
     const Probe probes[] = {
         {125, 135, Rgb{200, 100, 50}, "the textured quad"},
-        {355, 135, Rgb{0x40, 0x80, 0xc0}, "the flat quad"},
+        {355, 200, Rgb{0x40, 0x80, 0xc0}, "the flat quad"},
+        {355, 72, Rgb{0x40, 0x80, 0xc0}, "the glow's middle"},
+        {257, 117, BACKGROUND, "the glow's corner"},
         {0, 0, BACKGROUND, "the corner pixel bring-up drew into"},
         {240, 135, BACKGROUND, "between them"},
     };
