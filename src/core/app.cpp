@@ -5,6 +5,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <atomic>
+
 #include "core/app.h"
 
 #include "art/art.h"
@@ -86,6 +88,7 @@ struct StartWork {
     AppState* app;
     LogHold held;  // its lines, written in start-up's order once it is done
     bool have_library;
+    std::atomic<bool> done;  // set last: the main thread may look before it joins
     float scale;  // the first frame's display scale, from the window's planned size
 };
 
@@ -95,10 +98,6 @@ static void start_work(void* argument) {
     StartWork* w = (StartWork*)argument;
     AppState* app = w->app;
     log_hold_begin(&w->held);
-    // XInput's first call searches the devices, and the first HID search loads its DLLs: done
-    // here, the first frame's input finds them ready.
-    xinput_prepare(nullptr);
-    hid_prepare(nullptr);
     load_sounds(app->paths.assets_dir, app->options.mute);
     // At the first frame's scale, so that frame neither paints the icons again nor drops the glyphs.
     set_display_scale(w->scale);
@@ -109,6 +108,7 @@ static void start_work(void* argument) {
     w->have_library = frame_start_library(app);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
     log_hold_end();
+    w->done.store(true, std::memory_order_release);
 }
 
 // Loading the OpenGL driver takes about as long as making the window: on a thread, beside it.
@@ -185,7 +185,12 @@ int app_main(const char* command_line) {
     float scale = window_planned_size(&desc, &planned_width, &planned_height)
                       ? letterbox(planned_width, planned_height).scale
                       : 1.0f;
-    StartWork work = {app, {nullptr, 0, 0}, false, scale};
+    StartWork work;
+    work.app = app;
+    work.held = {nullptr, 0, 0};
+    work.have_library = false;
+    work.done.store(false);
+    work.scale = scale;
     Thread worker = {nullptr};
     if (app->renderer) worker = thread_start(start_work, &work, START_WORK_STACK, &error);
 
@@ -194,6 +199,9 @@ int app_main(const char* command_line) {
     Renderer* gl_renderer = app->renderer;  // the worker reads app->renderer: it is not written here
     thread_join(&driver_load);
     bool have_gl = gl_renderer && renderer_start(app->window, &gl_renderer);
+    // Only when the start-up work is still running: its wait costs the programs' first draws
+    // nothing, where the first frame would pay for them (more than its own compiling, measured).
+    if (have_gl && worker.handle && !work.done.load(std::memory_order_acquire)) renderer_warm_up(gl_renderer);
     app->started.gl_ready = hires_counter();
     if (worker.handle)
         thread_join(&worker);

@@ -20,6 +20,8 @@ static const double SUMMARY_EVERY = 120.0;
 static const double POINTER_SHOWN_FOR = 4.0;
 static const int LATE_LINES_PER_SUMMARY = 12;
 static const int FAST_FRAMES_TO_HOLD = 30;  // more than this many in a row
+static const int PADS_WAIT_MS = 2000;
+static const size_t PADS_STACK = 1 << 20;
 
 // ---- pure parts --------------------------------------------------------------------------------
 
@@ -89,6 +91,7 @@ void loop_prepare(AppState* app) {
     loop->timer = pace_timer_create();
     loop->viewport.scale = 1.0f;
     input_init(&loop->input, NULL);
+    loop->input.pads_ready = &loop->pads_ready;
     app->loop = loop;
 }
 
@@ -119,6 +122,21 @@ void loop_log_summary(AppState* app, const char* label) {
 }
 
 // ---- the loop ----------------------------------------------------------------------------------
+
+// XInput's first call searches the devices; the first HID search loads its DLLs.
+static void prepare_pads(void* argument) {
+    LoopState* loop = (LoopState*)argument;
+    xinput_prepare(nullptr);
+    hid_prepare(nullptr);
+    loop->pads_ready.store(true, std::memory_order_release);
+}
+
+static void start_pads(LoopState* loop) {
+    loop->pads_started = true;
+    uint32_t error = 0;
+    loop->pads = thread_start(prepare_pads, loop, PADS_STACK, &error);
+    if (!loop->pads.handle) loop->pads_ready.store(true);  // asked on this thread, as they load
+}
 
 static double loop_seconds(const LoopState* loop, int64_t counter) {
     return (double)(counter - loop->origin) / (double)hires_frequency();
@@ -173,6 +191,7 @@ int run_loop(AppState* app) {
             loop->first_scan_started = true;
             if (app->library.games) start_scan(app);
         }
+        if (!loop->pads_started && (!loop->first_frame || t > 1.0)) start_pads(loop);
 
         if (loop->display_changed.exchange(false)) {
             int rate = sane_refresh_rate(window_refresh_rate(app->window));
@@ -276,5 +295,6 @@ int run_loop(AppState* app) {
             loop->last_summary = t;
         }
     }
+    if (loop->pads.handle && !thread_join_for(&loop->pads, PADS_WAIT_MS)) thread_detach(&loop->pads);
     return 0;
 }

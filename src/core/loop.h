@@ -52,6 +52,12 @@ struct LoopState {
     int64_t origin;  // the counter when the loop began: loop time 0
     PaceTimer timer;
     InputState input;
+    // The pads' DLLs and first device search, on a thread started with the first frame (they
+    // take the loader's lock, which the OpenGL driver's load holds before it); the input leaves
+    // the pads alone until pads_ready.
+    Thread pads;
+    bool pads_started;
+    std::atomic<bool> pads_ready;
     InputViewport viewport;
 };
 

@@ -243,13 +243,12 @@ static GLuint compile_shader(GlFunctions* gl, GLenum kind, const char* source) {
     return shader;
 }
 
-static uint32_t link_program(GlFunctions* gl, const char* fragment, ProgramSlots* slots) {
-    GLuint vs = compile_shader(gl, GL_VERTEX_SHADER_, VERTEX_SHADER);
+static uint32_t link_program(GlFunctions* gl, GLuint vs, const char* fragment, ProgramSlots* slots) {
     GLuint fs = compile_shader(gl, GL_FRAGMENT_SHADER_, fragment);
     GLuint program = gl->CreateProgram();
     gl->AttachShader(program, vs);
     gl->AttachShader(program, fs);
-    // Both programs read one vertex layout, so the attributes are set up once for either.
+    // Every program reads one vertex layout, so the attributes are set up once for any of them.
     gl->BindAttribLocation(program, 0, "a_vertex");
     gl->BindAttribLocation(program, 1, "a_colour");
     gl->LinkProgram(program);
@@ -263,9 +262,11 @@ static uint32_t link_program(GlFunctions* gl, const char* fragment, ProgramSlots
 }
 
 static void build_program(Renderer* r) {
-    r->program = link_program(r->gl, FRAGMENT_SHADER, &r->textured);
-    r->flat_program = link_program(r->gl, FLAT_FRAGMENT_SHADER, &r->flat);
-    r->glow_program = link_program(r->gl, GLOW_FRAGMENT_SHADER, &r->glow);
+    // Every program runs the same vertex stage: compiled once, linked into each.
+    GLuint vs = compile_shader(r->gl, GL_VERTEX_SHADER_, VERTEX_SHADER);
+    r->program = link_program(r->gl, vs, FRAGMENT_SHADER, &r->textured);
+    r->flat_program = link_program(r->gl, vs, FLAT_FRAGMENT_SHADER, &r->flat);
+    r->glow_program = link_program(r->gl, vs, GLOW_FRAGMENT_SHADER, &r->glow);
 }
 
 static void matrix_identity(float m[16]);
@@ -367,8 +368,11 @@ static Renderer* bring_up(Window window, void** context_out, Renderer* existing)
     r->context = context;
     r->gl = fns;
     build_program(r);
-    draw_once_with_each(r);
     return r;
+}
+
+void renderer_warm_up(Renderer* r) {
+    if (r && r->gl) draw_once_with_each(r);
 }
 
 Renderer* renderer_create_gl(Window window) {

@@ -155,6 +155,9 @@ Renderer* renderer_create_headless();
 // A headless renderer already in *out (its atlas filled while the window was made) gets OpenGL
 // in place; its textures are made at its first flush.
 bool renderer_start(Window window, Renderer** out);
+// Draws one clear pixel with each program, so that a software driver compiles their code now
+// rather than inside the first frame: for a wait that has nothing else to do.
+void renderer_warm_up(Renderer* r);
 // Brings up OpenGL on any window (the tests' own); null when OpenGL 2.1 is missing.
 Renderer* renderer_create_gl(Window window);
 void renderer_destroy(Renderer* r);

@@ -546,6 +546,7 @@ void input_init(InputState* state, const PadSource* source) {
     memset(state->script_applied, 0, sizeof state->script_applied);
     state->script_delay = 0;
     state->script_last_t = 0;
+    state->pads_ready = nullptr;
 }
 
 PadSource pad_source_platform() {
@@ -573,8 +574,9 @@ void input_frame(InputState* state, double t, bool active, const PressEvent* scr
         if (device != 'k') f.device = device;
     }
 
-    uint32_t x_fired = poll_xinput(state, t, active);
-    uint32_t p_fired = poll_ps(state, t, active);
+    const bool pads = !state->pads_ready || state->pads_ready->load(std::memory_order_acquire);
+    uint32_t x_fired = pads ? poll_xinput(state, t, active) : 0;
+    uint32_t p_fired = pads ? poll_ps(state, t, active) : 0;
 
     bool recent = t - state->active_event_at <= PAD_HOLD;
     if (x_fired) {

@@ -154,6 +154,10 @@ struct InputState {
     bool ps_was_connected;
     double notice_at;
 
+    // Null: the pads are asked from the first turn. Else they are left alone until it holds true:
+    // their DLLs are being loaded on another thread, and asking now would load them on this one.
+    const std::atomic<bool>* pads_ready;
+
     bool script_applied[INPUT_SCRIPT_MAX];
     double script_delay;   // seconds the script's later presses were moved by stalls so far
     double script_last_t;  // the previous turn's time

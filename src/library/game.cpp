@@ -60,12 +60,42 @@ bool same_path(const char* a, const char* b) {
     return false;
 }
 
+// FNV_PRIME to the n-th power (mod 2^64), by squaring.
+static uint64_t prime_power(uint64_t n) {
+    uint64_t result = 1, base = FNV_PRIME;
+    for (; n; n >>= 1, base *= base)
+        if (n & 1) result *= base;
+    return result;
+}
+
+// A zero byte leaves the xor alone, so a run of n zeros multiplies the hash by the prime's n-th
+// power: the records' mostly empty fixed-width fields cost a few multiplications each, not a
+// dependent multiplication per byte. The result is FNV-1a's, bit for bit.
 uint64_t fnv1a(uint64_t hash, const void* data, size_t size) {
     const unsigned char* p = (const unsigned char*)data;
-    for (size_t i = 0; i < size; i++) {
-        hash ^= p[i];
+    uint64_t zeros = 0;
+    size_t i = 0;
+    auto step = [&](unsigned char byte) {
+        if (!byte) {
+            zeros++;
+            return;
+        }
+        if (zeros) hash *= prime_power(zeros);
+        zeros = 0;
+        hash ^= byte;
         hash *= FNV_PRIME;
+    };
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        memcpy(&word, p + i, sizeof word);
+        if (!word) {
+            zeros += 8;
+            continue;
+        }
+        for (size_t k = 0; k < 8; k++) step(p[i + k]);
     }
+    for (; i < size; i++) step(p[i]);
+    if (zeros) hash *= prime_power(zeros);
     return hash;
 }
 

@@ -285,10 +285,10 @@ TEST(GlLetterbox, AThousandSquareWindowShowsTheCanvasIn1000By562AtY219) {
     EXPECT_EQ(column[100 * 4], 5);  // the bars keep the clear colour
 }
 
-// Bring-up draws once with each program so that the driver compiles their code there: the very
-// first frame of a renderer must still show a textured quad, a flat one and a glow (whose round
-// fade its own program works out: full in the middle, nothing in the corners), and nothing of
-// that draw.
+// The warm-up draws once with each program so that the driver compiles their code there, on a
+// window whose pixel format comes from the driver's load on the screen: the first frame after it
+// must still show a textured quad, a flat one and a glow (whose round fade its own program works
+// out: full in the middle, nothing in the corners), and nothing of the warm-up's draw.
 // Last in the file: it leaves no context current.
 TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
     uint32_t error = 0;
@@ -296,6 +296,7 @@ TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
     GlWorld* w = open_world(480, 270);
     ASSERT_NE(w->r, nullptr) << "no OpenGL 2.1 context here (is DISPLAY set?)";
     Renderer* r = w->r;
+    renderer_warm_up(r);
     AtlasRegion red = solid_region(r, 200, 100, 50, 255);
     const uint32_t blue[4] = {0xffc08040u, 0xffc08040u, 0xffc08040u, 0xffc08040u};
     begin_frame(r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
@@ -316,7 +317,7 @@ TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
         {355, 200, Rgb{0x40, 0x80, 0xc0}, "the flat quad"},
         {355, 72, Rgb{0x40, 0x80, 0xc0}, "the glow's middle"},
         {257, 117, BACKGROUND, "the glow's corner"},
-        {0, 0, BACKGROUND, "the corner pixel bring-up drew into"},
+        {0, 0, BACKGROUND, "the corner pixel the warm-up drew into"},
         {240, 135, BACKGROUND, "between them"},
     };
     for (const Probe& probe : probes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -445,6 +446,24 @@ TEST(XInputPolling, SearchesAtMostOnceASecondAndThenQueriesOneIndex) {
     InputFrame f = rig.turn(4.01);
     EXPECT_EQ(rig.pads.xinput_queries, 1 + 4) << "a lost pad is searched for again at once";
     EXPECT_TRUE(f.confirm);
+}
+
+// While another thread still loads the pads' DLLs, no pad is asked (asking would load them on the
+// main thread); the turn they are ready, both are searched for at once, not a second later.
+TEST(XInputPolling, PadsAreLeftAloneUntilTheyAreReady) {
+    Rig rig;
+    std::atomic<bool> ready{false};
+    rig.state.pads_ready = &ready;
+    rig.xinput(1, XI_A);
+    rig.plug_dualsense(false);
+    for (int i = 0; i < 10; i++) EXPECT_FALSE(rig.turn(0.1 * i).confirm);
+    EXPECT_EQ(rig.pads.xinput_queries, 0);
+    EXPECT_EQ(rig.pads.finds, 0);
+
+    ready.store(true);
+    EXPECT_TRUE(rig.turn(1.05).confirm);
+    EXPECT_EQ(rig.pads.xinput_queries, 2) << "indexes 0 and 1";
+    EXPECT_EQ(rig.pads.finds, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,6 +59,33 @@ TEST(PathId, HashesTheFoldedPath) {
     EXPECT_STREQ(ida, idb);
 }
 
+// The hash skips runs of zero bytes by multiplying with a power of the prime: it must give what
+// the byte-by-byte definition gives for every placement of zeros, runs and unaligned tails.
+TEST(Fnv1a, MatchesTheByteByByteDefinition) {
+    auto plain = [](uint64_t h, const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
+        return h;
+    };
+    std::vector<unsigned char> bytes(3 * 4096 + 13, 0);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    // Text, then a field's zero padding, then a number: the shape of the records.
+    for (size_t i = 0; i < bytes.size(); i++)
+        if (next() % 9 == 0 || (i % 400) < 20) bytes[i] = (unsigned char)(next() >> 8);
+    bytes[4095] = 7;  // a lone byte inside a long run
+    const struct {
+        size_t from, size;
+    } cases[] = {{0, 0}, {0, 1}, {3, 5}, {0, 8}, {1, 8}, {5, 17}, {0, 64}, {0, 4088},
+                 {7, 4088}, {4000, 4096}, {0, bytes.size()}, {9, bytes.size() - 9}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(fnv1a(FNV_OFFSET, bytes.data() + c.from, c.size), plain(FNV_OFFSET, bytes.data() + c.from, c.size))
+            << c.from << "+" << c.size;
+    }
+    std::vector<unsigned char> zeros(10000, 0);
+    for (size_t n : {1, 7, 8, 9, 63, 4088, 10000})
+        EXPECT_EQ(fnv1a(42, zeros.data(), n), plain(42, zeros.data(), n)) << n;
+}
+
 TEST(StoreKinds, CanonicalOrderAndLabels) {
     int n = 0;
     const char* const* kinds = store_kinds(&n);

@@ -24,6 +24,21 @@ static PIXELFORMATDESCRIPTOR pixel_format_wanted() {
     return pfd;
 }
 
+// The format the driver's load chose on the screen: the window, on the same display, has the same
+// formats, and choosing again walks every one of them (a software driver lists hundreds).
+static int g_screen_format;
+
+static int window_pixel_format(HDC dc, const PIXELFORMATDESCRIPTOR* wanted, PIXELFORMATDESCRIPTOR* out) {
+    const DWORD flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    int format = g_screen_format;
+    if (format > 0 && DescribePixelFormat(dc, format, sizeof *out, out) && (out->dwFlags & flags) == flags &&
+        out->iPixelType == wanted->iPixelType && out->cColorBits >= wanted->cColorBits &&
+        out->cAlphaBits >= wanted->cAlphaBits)
+        return format;
+    *out = *wanted;
+    return ChoosePixelFormat(dc, wanted);
+}
+
 GlContext gl_create(Window window, uint32_t* os_error) {
     GlContext out = {nullptr, nullptr};
     HWND hwnd = (HWND)window.handle;
@@ -37,8 +52,9 @@ GlContext gl_create(Window window, uint32_t* os_error) {
         return out;
     }
     out.device = dc;
-    PIXELFORMATDESCRIPTOR pfd = pixel_format_wanted();
-    int format = ChoosePixelFormat(dc, &pfd);
+    const PIXELFORMATDESCRIPTOR wanted = pixel_format_wanted();
+    PIXELFORMATDESCRIPTOR pfd;
+    int format = window_pixel_format(dc, &wanted, &pfd);
     if (!format || !SetPixelFormat(dc, format, &pfd)) {
         if (os_error) *os_error = GetLastError();
         return out;
@@ -69,6 +85,7 @@ bool gl_load_driver(uint32_t* os_error) {
     int format = ChoosePixelFormat(dc, &pfd);
     DWORD error = format ? 0 : GetLastError();
     ReleaseDC(nullptr, dc);
+    g_screen_format = format;  // read by gl_create after this thread is joined
     if (os_error) *os_error = error;
     return format != 0;
 }
