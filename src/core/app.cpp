@@ -29,6 +29,7 @@
 #include "platform/text.h"
 #include "play/launch.h"
 #include "play/watch.h"
+#include "screens/home.h"
 
 static const char* const WINDOW_CLASS = "Sofabay";
 enum { LINK_WAIT_MS = 2000, START_WORK_STACK = 1 << 20, DRIVER_LOAD_STACK = 1 << 20 };
@@ -105,6 +106,7 @@ static void start_work(void* argument) {
     app->pictures = pictures_create(app->renderer, true);
     if (!app->pictures) log_text("no memory for the picture pools: drawn covers only");
     icons_set_scale(app->renderer, w->scale);
+    home_load_logo(app);  // a picture to decode and scale twice: not in the first frame
     w->have_library = frame_start_library(app);
     app->settings.autostart = starts_with_windows();  // the registry, not settings.txt, says
     log_hold_end();

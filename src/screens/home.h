@@ -109,6 +109,9 @@ bool home_open(const FrameState* app);
 void home_input(FrameState* app, const InputFrame* in, double now);
 // home_draw.cpp. False during the start-up logo, which has the screen to itself.
 bool home_draw(FrameState* app, const FrameClock* clock);
+// Reads the logo into the renderer's atlas; the first frame shows it. For start-up's thread,
+// before the main thread draws (home_draw reads it there otherwise).
+void home_load_logo(FrameState* app);
 // The launcher's logo, `height` px high with its top left at (x, y); nothing when it is missing.
 void home_draw_logo(FrameState* app, float x, float y, float height);
 

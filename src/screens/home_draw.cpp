@@ -112,6 +112,8 @@ static void draw_logo_at(FrameState* app, float x, float y, float height) {
 
 void home_draw_logo(FrameState* app, float x, float y, float height) { draw_logo_at(app, x, y, height); }
 
+void home_load_logo(FrameState* app) { home_logo_load(&g_logo, app->renderer, app->paths.assets_dir); }
+
 // The battery is asked again this often (GetSystemPowerStatus is cheap, but not every frame).
 static const double BATTERY_READ_SECONDS = 10.0;
 
