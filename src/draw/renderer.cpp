@@ -858,9 +858,10 @@ static void tint_of(uint32_t c, float opacity, float out[4]) {
     out[3] = a;
 }
 
-// Adds a quad to the batch, in the run of its page (FLAT_PAGE, GLOW_PAGE: untextured); s and t run 0 to 1.
-static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y, float width,
-                      float height, const uint32_t colours[4]) {
+// Adds a quad to the batch, in the run of its page (FLAT_PAGE, GLOW_PAGE: untextured); s and t run 0 to 1;
+// the corners' colours are premultiplied, before the opacity.
+static void push_quad_tints(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y,
+                            float width, float height, const float tints[4][4]) {
     float opacity = r->screen_opacity * r->item_opacity;
     if (!(width > 0) || !(height > 0) || !(opacity > 0)) return;
     const Transform* t = &r->transform;
@@ -885,7 +886,8 @@ static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float
     }
     float x0 = x, y0 = y, x1 = x + width, y1 = y + height;
     float c[4][4];
-    for (int i = 0; i < 4; i++) tint_of(colours[i], opacity, c[i]);
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 4; k++) c[i][k] = tints[i][k] * opacity;
     const float corner[4][4] = {{x0, y0, s0, t0}, {x1, y0, s1, t0}, {x0, y1, s0, t1}, {x1, y1, s1, t1}};
     static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     float* v = &r->batch[r->batch_quads * QUAD_FLOATS];
@@ -895,6 +897,13 @@ static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float
     }
     r->runs[r->run_count - 1].quads++;
     r->batch_quads++;
+}
+
+static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y, float width,
+                      float height, const uint32_t colours[4]) {
+    float c[4][4];
+    for (int i = 0; i < 4; i++) tint_of(colours[i], 1.0f, c[i]);
+    push_quad_tints(r, page, s0, t0, s1, t1, x, y, width, height, c);
 }
 
 void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
@@ -908,9 +917,61 @@ void draw_flat_corners(Renderer* r, float x, float y, float width, float height,
     push_quad(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, x, y, width, height, colours);
 }
 
+void draw_flat_grid(Renderer* r, float x, float y, float width, float height, int cols, int rows,
+                    const float* colours) {
+    if (cols < 1 || rows < 1 || !(width > 0) || !(height > 0)) return;
+    const float cw = width / (float)cols, ch = height / (float)rows;
+    const Transform* t = &r->transform;
+    for (int j = 0; j < rows; j++) {
+        float y0 = y + ch * (float)j;
+        float top = y0, bottom = y0 + ch, unused;
+        transform_point(t, x, top, &unused, &top);
+        transform_point(t, x, bottom, &unused, &bottom);
+        if (bottom <= 0.0f || top >= (float)CANVAS_HEIGHT) continue;
+        for (int i = 0; i < cols; i++) {
+            float x0 = x + cw * (float)i;
+            float left = x0, right = x0 + cw;
+            transform_point(t, left, y0, &left, &unused);
+            transform_point(t, right, y0, &right, &unused);
+            if (right <= 0.0f || left >= (float)CANVAS_WIDTH) continue;
+            const float* at[4] = {&colours[((size_t)j * (cols + 1) + i) * 4],
+                                  &colours[((size_t)j * (cols + 1) + i + 1) * 4],
+                                  &colours[((size_t)(j + 1) * (cols + 1) + i) * 4],
+                                  &colours[((size_t)(j + 1) * (cols + 1) + i + 1) * 4]};
+            if (at[0][3] <= 0.0f && at[1][3] <= 0.0f && at[2][3] <= 0.0f && at[3][3] <= 0.0f) continue;
+            float c[4][4];
+            for (int k = 0; k < 4; k++) memcpy(c[k], at[k], sizeof c[k]);
+            push_quad_tints(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, x0, y0, cw, ch, c);
+        }
+    }
+}
+
+float radial_fade(float u, float v) {
+    float s = 1.0f - sqrtf(u * u + v * v);
+    if (s <= 0.0f) return 0.0f;
+    if (s >= 1.0f) return 1.0f;
+    return s * s * (3.0f - 2.0f * s);
+}
+
+// The fade is worked out at the corners of a grid and blended across its cells by the flat
+// program: a software driver pays per pixel for the maths, and per vertex only a little. The
+// cells outside the ellipse are left out.
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour) {
-    const uint32_t c[4] = {colour, colour, colour, colour};
-    push_quad(r, GLOW_PAGE, 0, 0, 1, 1, x, y, width, height, c);
+    if (!(width > 0) || !(height > 0)) return;
+    // The fade's error follows the cells per side alone, whatever the glow's size.
+    const int cols = GLOW_GRID_CELLS, rows = GLOW_GRID_CELLS;
+    float tint[4];
+    tint_of(colour, 1.0f, tint);
+    float grid[(GLOW_GRID_CELLS + 1) * (GLOW_GRID_CELLS + 1) * 4];
+    for (int j = 0; j <= rows; j++) {
+        float v = 2.0f * (float)j / (float)rows - 1.0f;
+        for (int i = 0; i <= cols; i++) {
+            float f = radial_fade(2.0f * (float)i / (float)cols - 1.0f, v);
+            float* c = &grid[((size_t)j * (cols + 1) + i) * 4];
+            for (int k = 0; k < 4; k++) c[k] = tint[k] * f;
+        }
+    }
+    draw_flat_grid(r, x, y, width, height, cols, rows, grid);
 }
 
 void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,

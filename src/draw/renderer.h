@@ -20,6 +20,7 @@ enum {
     VERTEX_BUFFERS = 8,
     VERTEX_FLOATS = 8,  // x, y, u, v and the tint (premultiplied R, G, B, A, opacity applied)
     QUAD_FLOATS = 6 * VERTEX_FLOATS,
+    GLOW_GRID_CELLS = 40,  // a glow's grid across each side: within a 255th of its fade at any size
 };
 
 static const uint32_t CLEAR_COLOUR = 0xff0d0705u;
@@ -181,9 +182,18 @@ void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, floa
                        float width, float height, const uint32_t colours[4]);
 // A plain colour or a gradient: the colour at each corner as above, with no texture sampled.
 void draw_flat_corners(Renderer* r, float x, float y, float width, float height, const uint32_t colours[4]);
+// A mesh of plain colours: a grid of cols x rows equal cells over the rectangle, with a premultiplied
+// RGBA colour (0 to 1, before the opacity) at each of its (cols + 1) x (rows + 1) corners, row by row,
+// blended linearly across each cell's two triangles. Cells clear at all four corners, and cells off
+// the canvas, are left out.
+void draw_flat_grid(Renderer* r, float x, float y, float width, float height, int cols, int rows,
+                    const float* colours);
 // A round soft glow filling the ellipse inside the rectangle: the colour at its centre, fading to
-// nothing at its edge as smoothstep(1 - 2 x the distance from the centre, in halves of the sides).
+// nothing at its edge as radial_fade. Drawn as a grid of plain colours (GLOW_GRID_CELLS).
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour);
+// The glow's strength at (u, v), the ellipse's half-sides being 1: smoothstep(1 - the distance
+// from the centre), 1 in the middle and 0 from the edge out.
+float radial_fade(float u, float v);
 // A region drawn whole at (x, y) with the given size.
 void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height);
 void renderer_flush(Renderer* r);
