@@ -917,31 +917,28 @@ void draw_flat_corners(Renderer* r, float x, float y, float width, float height,
     push_quad(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, x, y, width, height, colours);
 }
 
-void draw_flat_grid(Renderer* r, float x, float y, float width, float height, int cols, int rows,
-                    const float* colours) {
-    if (cols < 1 || rows < 1 || !(width > 0) || !(height > 0)) return;
-    const float cw = width / (float)cols, ch = height / (float)rows;
+void draw_flat_mesh(Renderer* r, const float* xs, int nx, const float* ys, int ny, MeshColour colour,
+                    const void* context) {
     const Transform* t = &r->transform;
-    for (int j = 0; j < rows; j++) {
-        float y0 = y + ch * (float)j;
-        float top = y0, bottom = y0 + ch, unused;
-        transform_point(t, x, top, &unused, &top);
-        transform_point(t, x, bottom, &unused, &bottom);
+    for (int j = 0; j + 1 < ny; j++) {
+        float top = ys[j], bottom = ys[j + 1], unused;
+        if (!(bottom > top)) continue;
+        transform_point(t, 0.0f, top, &unused, &top);
+        transform_point(t, 0.0f, bottom, &unused, &bottom);
         if (bottom <= 0.0f || top >= (float)CANVAS_HEIGHT) continue;
-        for (int i = 0; i < cols; i++) {
-            float x0 = x + cw * (float)i;
-            float left = x0, right = x0 + cw;
-            transform_point(t, left, y0, &left, &unused);
-            transform_point(t, right, y0, &right, &unused);
+        for (int i = 0; i + 1 < nx; i++) {
+            float left = xs[i], right = xs[i + 1];
+            if (!(right > left)) continue;
+            transform_point(t, left, 0.0f, &left, &unused);
+            transform_point(t, right, 0.0f, &right, &unused);
             if (right <= 0.0f || left >= (float)CANVAS_WIDTH) continue;
-            const float* at[4] = {&colours[((size_t)j * (cols + 1) + i) * 4],
-                                  &colours[((size_t)j * (cols + 1) + i + 1) * 4],
-                                  &colours[((size_t)(j + 1) * (cols + 1) + i) * 4],
-                                  &colours[((size_t)(j + 1) * (cols + 1) + i + 1) * 4]};
-            if (at[0][3] <= 0.0f && at[1][3] <= 0.0f && at[2][3] <= 0.0f && at[3][3] <= 0.0f) continue;
-            float c[4][4];
-            for (int k = 0; k < 4; k++) memcpy(c[k], at[k], sizeof c[k]);
-            push_quad_tints(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, x0, y0, cw, ch, c);
+            float mx = (xs[i] + xs[i + 1]) / 2, my = (ys[j] + ys[j + 1]) / 2, c[4][4];
+            colour(context, xs[i], ys[j], mx, my, c[0]);
+            colour(context, xs[i + 1], ys[j], mx, my, c[1]);
+            colour(context, xs[i], ys[j + 1], mx, my, c[2]);
+            colour(context, xs[i + 1], ys[j + 1], mx, my, c[3]);
+            if (c[0][3] <= 0.0f && c[1][3] <= 0.0f && c[2][3] <= 0.0f && c[3][3] <= 0.0f) continue;
+            push_quad_tints(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], c);
         }
     }
 }
@@ -953,26 +950,34 @@ float radial_fade(float u, float v) {
     return s * s * (3.0f - 2.0f * s);
 }
 
+struct RadialGlow {
+    float x, y, width, height;
+    float tint[4];
+};
+
+static void radial_colour(const void* context, float x, float y, float, float, float out[4]) {
+    const RadialGlow* g = (const RadialGlow*)context;
+    float f = radial_fade((x - g->x) / g->width * 2.0f - 1.0f, (y - g->y) / g->height * 2.0f - 1.0f);
+    for (int k = 0; k < 4; k++) out[k] = g->tint[k] * f;
+}
+
 // The fade is worked out at the corners of a grid and blended across its cells by the flat
 // program: a software driver pays per pixel for the maths, and per vertex only a little. The
 // cells outside the ellipse are left out.
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour) {
     if (!(width > 0) || !(height > 0)) return;
+    RadialGlow glow = {x, y, width, height, {0, 0, 0, 0}};
+    tint_of(colour, 1.0f, glow.tint);
     // The fade's error follows the cells per side alone, whatever the glow's size.
-    const int cols = GLOW_GRID_CELLS, rows = GLOW_GRID_CELLS;
-    float tint[4];
-    tint_of(colour, 1.0f, tint);
-    float grid[(GLOW_GRID_CELLS + 1) * (GLOW_GRID_CELLS + 1) * 4];
-    for (int j = 0; j <= rows; j++) {
-        float v = 2.0f * (float)j / (float)rows - 1.0f;
-        for (int i = 0; i <= cols; i++) {
-            float f = radial_fade(2.0f * (float)i / (float)cols - 1.0f, v);
-            float* c = &grid[((size_t)j * (cols + 1) + i) * 4];
-            for (int k = 0; k < 4; k++) c[k] = tint[k] * f;
-        }
+    float xs[GLOW_GRID_CELLS + 1], ys[GLOW_GRID_CELLS + 1];
+    for (int i = 0; i <= GLOW_GRID_CELLS; i++) {
+        xs[i] = glow_grid_line(x, width, i);
+        ys[i] = glow_grid_line(y, height, i);
     }
-    draw_flat_grid(r, x, y, width, height, cols, rows, grid);
+    draw_flat_mesh(r, xs, GLOW_GRID_CELLS + 1, ys, GLOW_GRID_CELLS + 1, radial_colour, &glow);
 }
+
+float glow_grid_line(float start, float length, int i) { return start + length * (float)i / (float)GLOW_GRID_CELLS; }
 
 void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
                       float width, float height, uint32_t colour) {

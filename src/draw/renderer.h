@@ -182,18 +182,22 @@ void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, floa
                        float width, float height, const uint32_t colours[4]);
 // A plain colour or a gradient: the colour at each corner as above, with no texture sampled.
 void draw_flat_corners(Renderer* r, float x, float y, float width, float height, const uint32_t colours[4]);
-// A mesh of plain colours: a grid of cols x rows equal cells over the rectangle, with a premultiplied
-// RGBA colour (0 to 1, before the opacity) at each of its (cols + 1) x (rows + 1) corners, row by row,
-// blended linearly across each cell's two triangles. Cells clear at all four corners, and cells off
-// the canvas, are left out.
-void draw_flat_grid(Renderer* r, float x, float y, float width, float height, int cols, int rows,
-                    const float* colours);
+// A cell's colour at one of its corners (x, y), premultiplied RGBA from 0 to 1 before the
+// opacity; (mid_x, mid_y) is the cell's middle, for colours that stop at one of its lines.
+typedef void (*MeshColour)(const void* context, float x, float y, float mid_x, float mid_y, float out[4]);
+// A mesh of plain colours: the cells between the lines xs[0..nx) and ys[0..ny) (each rising), each
+// with its corners' colours blended linearly across its two triangles. Cells clear at all four
+// corners, and cells off the canvas, are left out.
+void draw_flat_mesh(Renderer* r, const float* xs, int nx, const float* ys, int ny, MeshColour colour,
+                    const void* context);
 // A round soft glow filling the ellipse inside the rectangle: the colour at its centre, fading to
 // nothing at its edge as radial_fade. Drawn as a grid of plain colours (GLOW_GRID_CELLS).
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour);
 // The glow's strength at (u, v), the ellipse's half-sides being 1: smoothstep(1 - the distance
 // from the centre), 1 in the middle and 0 from the edge out.
 float radial_fade(float u, float v);
+// Line i (0 to GLOW_GRID_CELLS) of the grid a glow from start over length is drawn on.
+float glow_grid_line(float start, float length, int i);
 // A region drawn whole at (x, y) with the given size.
 void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height);
 void renderer_flush(Renderer* r);

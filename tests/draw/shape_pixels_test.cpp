@@ -258,3 +258,50 @@ TEST(ShapePixels, GlowGridMatchesTheFadeAtEveryPixel) {
         }
     }
 }
+
+// Layers of glows and gradients blended into one mesh give the pixels of the layers drawn one over
+// the other: the home screen's wash while three colours cross-fade, faded in with the screen, and
+// shaken and zoomed (the gradient's bottom edge comes into view), over a light picture.
+TEST(ShapePixels, SoftLayersInOneMeshMatchTheLayersDrawnInTurn) {
+    const uint32_t colours[3] = {0xff3050e0u, 0xffe0a020u, 0xff20c060u};
+    struct Case {
+        float opacities[3];
+        int count;
+        float screen, zoom, shake;
+    } cases[] = {
+        {{1, 0.6f, 0.2f}, 3, 1, 1, 0},
+        {{1, 0.35f, 0}, 2, 0.5f, 1, 0},
+        {{1, 0, 0}, 1, 1, 1.035f, -40},
+    };
+    for (const Case& c : cases) {
+        Headless h;
+        begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+        Canvas mesh(CANVAS_WIDTH, CANVAS_HEIGHT), apart(CANVAS_WIDTH, CANVAS_HEIGHT);
+        for (Canvas* canvas : {&mesh, &apart})
+            for (size_t i = 0; i < canvas->px.size(); i++) canvas->px[i] = i % 4 == 3 ? 1.0f : 0.8f;
+        set_screen_opacity(h.r, c.screen);
+        if (c.zoom != 1 || c.shake != 0) push_zoom(h.r, c.zoom, 960, 540, 0, c.shake);
+        SoftLayer layers[3];
+        for (int i = 0; i < c.count; i++)
+            layers[i] = {c.opacities[i], -520, 430, 2200, 900, (colours[i] & 0xffffffu) | 0x40000000u,
+                         0, 640, 1920, 440, colours[i] & 0xffffffu, (colours[i] & 0xffffffu) | 0x22000000u};
+        draw_soft_layers(h.r, layers, c.count);
+        EXPECT_EQ(h.r->run_count, 1);
+        rasterise(h.r, &mesh);
+        auto at = [&](float x, float y, float* ox, float* oy) {
+            *ox = (x - 960) * c.zoom + 960;
+            *oy = (y - 540) * c.zoom + 540 + c.shake;
+        };
+        for (int i = 0; i < c.count; i++) {
+            float x, y;
+            at(-520, 430, &x, &y);
+            exact_glow(&apart, x, y, 2200 * c.zoom, 900 * c.zoom, layers[i].glow_colour, c.opacities[i] * c.screen);
+            set_opacity(h.r, c.opacities[i]);
+            fill_gradient_v(h.r, 0, 640, 1920, 440, layers[i].gradient_top, layers[i].gradient_bottom);
+            set_opacity(h.r, 1);
+            rasterise(h.r, &apart);
+        }
+        EXPECT_LE(difference(mesh, apart), 1.0f) << c.count << " layers";
+        end_frame(h.r);
+    }
+}
