@@ -100,8 +100,9 @@ struct ProgramSlots {
     int model_view, projection, texture_space, sampler;
 };
 
-// Runs without a texture: plain colours and gradients, and round glows (a radial fade worked out
-// per pixel, which a software driver pays for on every pixel it covers: plain runs skip it).
+// Runs without a texture: plain colours, gradients and meshes (glows among them); and a radial
+// fade worked out per pixel (the glow program: a software driver pays for it on every pixel it
+// covers, so draw_radial carries the fade on a mesh's corners instead).
 enum { FLAT_PAGE = -1, GLOW_PAGE = -2 };
 
 // Quads of one page that follow each other in the batch: one draw call.
