@@ -862,9 +862,10 @@ static void tint_of(uint32_t c, float opacity, float out[4]) {
     out[3] = a;
 }
 
-// Adds a quad to the batch, in the run of its page (FLAT_PAGE, GLOW_PAGE: untextured); s and t run 0 to 1.
-static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y, float width,
-                      float height, const uint32_t colours[4]) {
+// Adds a quad to the batch, in the run of its page (FLAT_PAGE, GLOW_PAGE: untextured); s and t run 0 to 1;
+// the corners' colours are premultiplied, before the opacity.
+static void push_quad_tints(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y,
+                            float width, float height, const float tints[4][4]) {
     float opacity = r->screen_opacity * r->item_opacity;
     if (!(width > 0) || !(height > 0) || !(opacity > 0)) return;
     const Transform* t = &r->transform;
@@ -889,7 +890,8 @@ static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float
     }
     float x0 = x, y0 = y, x1 = x + width, y1 = y + height;
     float c[4][4];
-    for (int i = 0; i < 4; i++) tint_of(colours[i], opacity, c[i]);
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 4; k++) c[i][k] = tints[i][k] * opacity;
     const float corner[4][4] = {{x0, y0, s0, t0}, {x1, y0, s1, t0}, {x0, y1, s0, t1}, {x1, y1, s1, t1}};
     static const int ORDER[6] = {0, 1, 2, 2, 1, 3};
     float* v = &r->batch[r->batch_quads * QUAD_FLOATS];
@@ -899,6 +901,13 @@ static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float
     }
     r->runs[r->run_count - 1].quads++;
     r->batch_quads++;
+}
+
+static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y, float width,
+                      float height, const uint32_t colours[4]) {
+    float c[4][4];
+    for (int i = 0; i < 4; i++) tint_of(colours[i], 1.0f, c[i]);
+    push_quad_tints(r, page, s0, t0, s1, t1, x, y, width, height, c);
 }
 
 void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
@@ -912,10 +921,67 @@ void draw_flat_corners(Renderer* r, float x, float y, float width, float height,
     push_quad(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, x, y, width, height, colours);
 }
 
-void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour) {
-    const uint32_t c[4] = {colour, colour, colour, colour};
-    push_quad(r, GLOW_PAGE, 0, 0, 1, 1, x, y, width, height, c);
+void draw_flat_mesh(Renderer* r, const float* xs, int nx, const float* ys, int ny, MeshColour colour,
+                    const void* context) {
+    const Transform* t = &r->transform;
+    for (int j = 0; j + 1 < ny; j++) {
+        float top = ys[j], bottom = ys[j + 1], unused;
+        if (!(bottom > top)) continue;
+        transform_point(t, 0.0f, top, &unused, &top);
+        transform_point(t, 0.0f, bottom, &unused, &bottom);
+        if (bottom <= 0.0f || top >= (float)CANVAS_HEIGHT) continue;
+        for (int i = 0; i + 1 < nx; i++) {
+            float left = xs[i], right = xs[i + 1];
+            if (!(right > left)) continue;
+            transform_point(t, left, 0.0f, &left, &unused);
+            transform_point(t, right, 0.0f, &right, &unused);
+            if (right <= 0.0f || left >= (float)CANVAS_WIDTH) continue;
+            float mx = (xs[i] + xs[i + 1]) / 2, my = (ys[j] + ys[j + 1]) / 2, c[4][4];
+            colour(context, xs[i], ys[j], mx, my, c[0]);
+            colour(context, xs[i + 1], ys[j], mx, my, c[1]);
+            colour(context, xs[i], ys[j + 1], mx, my, c[2]);
+            colour(context, xs[i + 1], ys[j + 1], mx, my, c[3]);
+            if (c[0][3] <= 0.0f && c[1][3] <= 0.0f && c[2][3] <= 0.0f && c[3][3] <= 0.0f) continue;
+            push_quad_tints(r, FLAT_PAGE, 0.5f, 0.5f, 0.5f, 0.5f, xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], c);
+        }
+    }
 }
+
+float radial_fade(float u, float v) {
+    float s = 1.0f - sqrtf(u * u + v * v);
+    if (s <= 0.0f) return 0.0f;
+    if (s >= 1.0f) return 1.0f;
+    return s * s * (3.0f - 2.0f * s);
+}
+
+struct RadialGlow {
+    float x, y, width, height;
+    float tint[4];
+};
+
+static void radial_colour(const void* context, float x, float y, float, float, float out[4]) {
+    const RadialGlow* g = (const RadialGlow*)context;
+    float f = radial_fade((x - g->x) / g->width * 2.0f - 1.0f, (y - g->y) / g->height * 2.0f - 1.0f);
+    for (int k = 0; k < 4; k++) out[k] = g->tint[k] * f;
+}
+
+// The fade is worked out at the corners of a grid and blended across its cells by the flat
+// program: a software driver pays per pixel for the maths, and per vertex only a little. The
+// cells outside the ellipse are left out.
+void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour) {
+    if (!(width > 0) || !(height > 0)) return;
+    RadialGlow glow = {x, y, width, height, {0, 0, 0, 0}};
+    tint_of(colour, 1.0f, glow.tint);
+    // The fade's error follows the cells per side alone, whatever the glow's size.
+    float xs[GLOW_GRID_CELLS + 1], ys[GLOW_GRID_CELLS + 1];
+    for (int i = 0; i <= GLOW_GRID_CELLS; i++) {
+        xs[i] = glow_grid_line(x, width, i);
+        ys[i] = glow_grid_line(y, height, i);
+    }
+    draw_flat_mesh(r, xs, GLOW_GRID_CELLS + 1, ys, GLOW_GRID_CELLS + 1, radial_colour, &glow);
+}
+
+float glow_grid_line(float start, float length, int i) { return start + length * (float)i / (float)GLOW_GRID_CELLS; }
 
 void draw_quad_tinted(Renderer* r, int page, float u0, float v0, float u1, float v1, float x, float y,
                       float width, float height, uint32_t colour) {

@@ -20,6 +20,7 @@ enum {
     VERTEX_BUFFERS = 8,
     VERTEX_FLOATS = 8,  // x, y, u, v and the tint (premultiplied R, G, B, A, opacity applied)
     QUAD_FLOATS = 6 * VERTEX_FLOATS,
+    GLOW_GRID_CELLS = 40,  // a glow's grid across each side: within a 255th of its fade at any size
 };
 
 static const uint32_t CLEAR_COLOUR = 0xff0d0705u;
@@ -99,8 +100,9 @@ struct ProgramSlots {
     int model_view, projection, texture_space, sampler;
 };
 
-// Runs without a texture: plain colours and gradients, and round glows (a radial fade worked out
-// per pixel, which a software driver pays for on every pixel it covers: plain runs skip it).
+// Runs without a texture: plain colours, gradients and meshes (glows among them); and a radial
+// fade worked out per pixel (the glow program: a software driver pays for it on every pixel it
+// covers, so draw_radial carries the fade on a mesh's corners instead).
 enum { FLAT_PAGE = -1, GLOW_PAGE = -2 };
 
 // Quads of one page that follow each other in the batch: one draw call.
@@ -184,9 +186,22 @@ void draw_quad_corners(Renderer* r, int page, float u0, float v0, float u1, floa
                        float width, float height, const uint32_t colours[4]);
 // A plain colour or a gradient: the colour at each corner as above, with no texture sampled.
 void draw_flat_corners(Renderer* r, float x, float y, float width, float height, const uint32_t colours[4]);
+// A cell's colour at one of its corners (x, y), premultiplied RGBA from 0 to 1 before the
+// opacity; (mid_x, mid_y) is the cell's middle, for colours that stop at one of its lines.
+typedef void (*MeshColour)(const void* context, float x, float y, float mid_x, float mid_y, float out[4]);
+// A mesh of plain colours: the cells between the lines xs[0..nx) and ys[0..ny) (each rising), each
+// with its corners' colours blended linearly across its two triangles. Cells clear at all four
+// corners, and cells off the canvas, are left out.
+void draw_flat_mesh(Renderer* r, const float* xs, int nx, const float* ys, int ny, MeshColour colour,
+                    const void* context);
 // A round soft glow filling the ellipse inside the rectangle: the colour at its centre, fading to
-// nothing at its edge as smoothstep(1 - 2 x the distance from the centre, in halves of the sides).
+// nothing at its edge as radial_fade. Drawn as a grid of plain colours (GLOW_GRID_CELLS).
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour);
+// The glow's strength at (u, v), the ellipse's half-sides being 1: smoothstep(1 - the distance
+// from the centre), 1 in the middle and 0 from the edge out.
+float radial_fade(float u, float v);
+// Line i (0 to GLOW_GRID_CELLS) of the grid a glow from start over length is drawn on.
+float glow_grid_line(float start, float length, int i);
 // A region drawn whole at (x, y) with the given size.
 void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height);
 void renderer_flush(Renderer* r);

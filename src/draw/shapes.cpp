@@ -335,6 +335,111 @@ void draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour)
     draw_radial(r, x, y, w, h, colour);
 }
 
+// ---- layers blended into one mesh -----------------------------------------------------------------
+
+// Adds a line unless one is already there (within a hundredth of a pixel); false when full.
+static bool add_line(float* lines, int* count, float at) {
+    for (int i = 0; i < *count; i++)
+        if (fabsf(lines[i] - at) < 0.01f) return true;
+    if (*count >= SOFT_MESH_LINES) return false;
+    lines[(*count)++] = at;
+    return true;
+}
+
+static int by_value(const void* a, const void* b) {
+    float x = *(const float*)a, y = *(const float*)b;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+static void premultiplied(uint32_t c, float scale, float out[4]) {
+    float a = (float)(c >> 24) / 255.0f * scale;
+    out[0] = (float)(c & 0xff) / 255.0f * a;
+    out[1] = (float)((c >> 8) & 0xff) / 255.0f * a;
+    out[2] = (float)((c >> 16) & 0xff) / 255.0f * a;
+    out[3] = a;
+}
+
+struct SoftStack {
+    const SoftLayer* layers;
+    int count;
+    float opacity;
+};
+
+// What the layers make together at (x, y), premultiplied: each one over those below it. A
+// gradient counts where the cell's middle is inside it, so its edges stay sharp.
+static void soft_layers_at(const void* context, float x, float y, float mid_x, float mid_y, float out[4]) {
+    const SoftStack* stack = (const SoftStack*)context;
+    for (int k = 0; k < 4; k++) out[k] = 0.0f;
+    for (int i = 0; i < stack->count; i++) {
+        const SoftLayer* l = &stack->layers[i];
+        float o = l->opacity * stack->opacity, src[4];
+        if (!invisible(l->glow_colour) && l->glow_w > 0 && l->glow_h > 0) {
+            float u = (x - l->glow_x) / l->glow_w * 2.0f - 1.0f, v = (y - l->glow_y) / l->glow_h * 2.0f - 1.0f;
+            premultiplied(l->glow_colour, o * radial_fade(u, v), src);
+            for (int k = 0; k < 4; k++) out[k] = src[k] + out[k] * (1.0f - src[3]);
+        }
+        if (l->gradient_w > 0 && l->gradient_h > 0 && mid_x > l->gradient_x && mid_x < l->gradient_x + l->gradient_w &&
+            mid_y > l->gradient_y && mid_y < l->gradient_y + l->gradient_h) {
+            float t = (y - l->gradient_y) / l->gradient_h, top[4], bottom[4];
+            premultiplied(l->gradient_top, o, top);
+            premultiplied(l->gradient_bottom, o, bottom);
+            for (int k = 0; k < 4; k++) src[k] = top[k] + (bottom[k] - top[k]) * t;
+            for (int k = 0; k < 4; k++) out[k] = src[k] + out[k] * (1.0f - src[3]);
+        }
+    }
+}
+
+static void draw_layers_apart(Renderer* r, const SoftLayer* layers, int count) {
+    float saved = r->item_opacity;
+    for (int i = 0; i < count; i++) {
+        const SoftLayer* l = &layers[i];
+        set_opacity(r, saved * l->opacity);
+        draw_glow(r, l->glow_x, l->glow_y, l->glow_w, l->glow_h, l->glow_colour);
+        fill_gradient_v(r, l->gradient_x, l->gradient_y, l->gradient_w, l->gradient_h, l->gradient_top,
+                        l->gradient_bottom);
+    }
+    set_opacity(r, saved);
+}
+
+void draw_soft_layers(Renderer* r, const SoftLayer* layers, int count) {
+    if (count <= 0) return;
+    if (count > SOFT_LAYERS_MAX) {
+        draw_layers_apart(r, layers, count);
+        return;
+    }
+    // A glow's grid lines, so its fade stays as close as draw_glow's; the gradients' edges, where
+    // their ramps start and stop.
+    float xs[SOFT_MESH_LINES], ys[SOFT_MESH_LINES];
+    int nx = 0, ny = 0;
+    bool fits = true;
+    for (int i = 0; i < count && fits; i++) {
+        const SoftLayer* l = &layers[i];
+        if (!invisible(l->glow_colour) && l->glow_w > 0 && l->glow_h > 0)
+            for (int k = 0; k <= GLOW_GRID_CELLS && fits; k++) {
+                fits = add_line(xs, &nx, glow_grid_line(l->glow_x, l->glow_w, k)) &&
+                       add_line(ys, &ny, glow_grid_line(l->glow_y, l->glow_h, k));
+            }
+        if (l->gradient_w > 0 && l->gradient_h > 0 && fits)
+            fits = add_line(xs, &nx, l->gradient_x) && add_line(xs, &nx, l->gradient_x + l->gradient_w) &&
+                   add_line(ys, &ny, l->gradient_y) && add_line(ys, &ny, l->gradient_y + l->gradient_h);
+    }
+    if (!fits) {
+        draw_layers_apart(r, layers, count);
+        return;
+    }
+    qsort(xs, (size_t)nx, sizeof xs[0], by_value);
+    qsort(ys, (size_t)ny, sizeof ys[0], by_value);
+    // The opacity goes into each layer, not over the sum: half of two layers is not half of each.
+    SoftStack stack = {layers, count, effective_opacity(r)};
+    if (!(stack.opacity > 0)) return;
+    float screen = r->screen_opacity, item = r->item_opacity;
+    set_screen_opacity(r, 1);
+    set_opacity(r, 1);
+    draw_flat_mesh(r, xs, nx, ys, ny, soft_layers_at, &stack);
+    set_screen_opacity(r, screen);
+    set_opacity(r, item);
+}
+
 // A tile's texture is a rounded square's coverage (its base), or that coverage times the fade
 // from the top, clamped (the top colour): whole, flat, inside a few texels of the sides and
 // above the fade's last stretch. Only the parts near the edges are sampled; the rest is drawn in

@@ -43,6 +43,20 @@ void fill_gradient_h_span(Renderer* r, float x, float y, float w, float h, uint3
                           float t0, float t1);
 // A round soft glow stretched over the rectangle (an ellipse when it is not square).
 void draw_glow(Renderer* r, float x, float y, float w, float h, uint32_t colour);
+// One layer of a stack drawn as one mesh: a glow as draw_glow, then a vertical gradient as
+// fill_gradient_v over its own rectangle, both at the layer's opacity (a clear colour: not there).
+struct SoftLayer {
+    float opacity;
+    float glow_x, glow_y, glow_w, glow_h;
+    uint32_t glow_colour;
+    float gradient_x, gradient_y, gradient_w, gradient_h;
+    uint32_t gradient_top, gradient_bottom;
+};
+enum { SOFT_LAYERS_MAX = 4, SOFT_MESH_LINES = 96 };
+// The layers one over the other, bottom first, as one mesh of plain colours whose corners carry what
+// they make together: each pixel is blended once instead of once a layer. Layers whose lines do not
+// fit the mesh (glows at different places) are drawn one by one.
+void draw_soft_layers(Renderer* r, const SoftLayer* layers, int count);
 // A rounded outline 1.5 thick that fades toward its bottom.
 void stroke_fading(Renderer* r, float x, float y, float w, float h, float radius, uint32_t colour);
 // A tile of `bottom` with `top` laid over it, fading out from the top edge to `fade` of the height.

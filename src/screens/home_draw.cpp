@@ -242,14 +242,17 @@ static void draw_wash(FrameState* app, double now) {
             first = i;
             break;
         }
-    for (int i = first; i < h->wash_count; i++) {
-        float a = i == first ? 1.0f : ease_out_cubic((now - h->wash[i].at) / 0.45);
-        set_opacity(r, a);
+    // The colours cross-fading while games go by are blended into one mesh: one layer to fill.
+    SoftLayer layers[3];
+    int count = 0;
+    for (int i = first; i < h->wash_count && count < 3; i++) {
         uint32_t c = h->wash[i].colour;
-        draw_glow(r, -520, 430, 2200, 900, with_alpha(c, 0x40));
-        fill_gradient_v(r, 0, 640, 1920, 440, with_alpha(c, 0x00), with_alpha(c, 0x22));
+        layers[count++] = {i == first ? 1.0f : ease_out_cubic((now - h->wash[i].at) / 0.45),
+                           -520, 430, 2200, 900, with_alpha(c, 0x40),
+                           0, 640, 1920, 440, with_alpha(c, 0x00), with_alpha(c, 0x22)};
     }
     set_opacity(r, 1);
+    draw_soft_layers(r, layers, count);
 }
 
 static void draw_hero(FrameState* app, double now, int64_t wall) {

@@ -1,6 +1,7 @@
 // Shapes drawn in pieces look as they did drawn whole: the frame's batch is rasterised here as the
 // two programs do (bilinear texels times the vertex colour, or the colour alone, blended
-// premultiplied), and compared pixel by pixel with the same shape drawn from its whole texture.
+// premultiplied), and compared pixel by pixel with the same shape drawn from its whole texture, or
+// with a glow's fade worked out at every pixel.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -47,7 +48,9 @@ void sample(const uint8_t* page, float s, float t, float out[4]) {
                  (texel(page, x0, y0 + 1, c) * (1 - fx) + texel(page, x0 + 1, y0 + 1, c) * fx) * fy;
 }
 
-// Draws the batch so far onto the canvas and empties it (pixel centres inside a quad are drawn).
+// Draws the batch so far onto the canvas and empties it. Each quad is the two triangles OpenGL
+// draws (top left, top right, bottom left; then bottom left, top right, bottom right), colours and
+// texture coordinates blended linearly across each; pixel centres inside the quad are drawn.
 void rasterise(Renderer* r, Canvas* canvas) {
     for (int run = 0; run < r->run_count; run++) {
         const BatchRun& b = r->runs[run];
@@ -59,28 +62,29 @@ void rasterise(Renderer* r, Canvas* canvas) {
             const float* bl = v + 2 * VERTEX_FLOATS;
             const float* br = v + 5 * VERTEX_FLOATS;
             float x0 = tl[0], y0 = tl[1], x1 = br[0], y1 = br[1];
-            for (int y = 0; y < canvas->h; y++) {
+            int ya = (int)fmaxf(floorf(y0 - 0.5f), 0.0f), yb = (int)fminf(ceilf(y1), (float)canvas->h);
+            int xa = (int)fmaxf(floorf(x0 - 0.5f), 0.0f), xb = (int)fminf(ceilf(x1), (float)canvas->w);
+            for (int y = ya; y < yb; y++) {
                 float cy = (float)y + 0.5f;
                 if (cy < y0 || cy >= y1) continue;
                 float fy = (cy - y0) / (y1 - y0);
-                for (int x = 0; x < canvas->w; x++) {
+                for (int x = xa; x < xb; x++) {
                     float cx = (float)x + 0.5f;
                     if (cx < x0 || cx >= x1) continue;
                     float fx = (cx - x0) / (x1 - x0);
-                    float st[2], colour[4], src[4];
-                    for (int k = 0; k < 2; k++)
-                        st[k] = (tl[2 + k] * (1 - fx) + tr[2 + k] * fx) * (1 - fy) + (bl[2 + k] * (1 - fx) + br[2 + k] * fx) * fy;
-                    for (int k = 0; k < 4; k++)
-                        colour[k] = (tl[4 + k] * (1 - fx) + tr[4 + k] * fx) * (1 - fy) +
-                                    (bl[4 + k] * (1 - fx) + br[4 + k] * fx) * fy;
+                    float value[6];  // s, t and the colour
+                    for (int k = 0; k < 6; k++)
+                        value[k] = fx + fy < 1 ? tl[2 + k] + (tr[2 + k] - tl[2 + k]) * fx + (bl[2 + k] - tl[2 + k]) * fy
+                                               : br[2 + k] + (bl[2 + k] - br[2 + k]) * (1 - fx) +
+                                                     (tr[2 + k] - br[2 + k]) * (1 - fy);
+                    const float* colour = value + 2;
+                    float src[4];
                     if (page) {
                         float t[4];
-                        sample(page, st[0], st[1], t);
+                        sample(page, value[0], value[1], t);
                         for (int k = 0; k < 4; k++) src[k] = t[k] * colour[k];
                     } else {
-                        float d = sqrtf((st[0] - 0.5f) * (st[0] - 0.5f) + (st[1] - 0.5f) * (st[1] - 0.5f));
-                        float s = fminf(fmaxf(1.0f - 2.0f * d, 0.0f), 1.0f);
-                        for (int k = 0; k < 4; k++) src[k] = colour[k] * (s * s * (3 - 2 * s));
+                        for (int k = 0; k < 4; k++) src[k] = colour[k];
                     }
                     float* dst = &canvas->px[((size_t)y * canvas->w + x) * 4];
                     for (int k = 0; k < 4; k++) dst[k] = src[k] + dst[k] * (1 - src[3]);
@@ -90,6 +94,22 @@ void rasterise(Renderer* r, Canvas* canvas) {
     }
     r->batch_quads = 0;
     r->run_count = 0;
+}
+
+// A glow as its own program drew it: the fade worked out at every pixel's centre.
+void exact_glow(Canvas* canvas, float x, float y, float w, float h, uint32_t colour, float opacity) {
+    float a = (float)(colour >> 24) / 255.0f * opacity;
+    const float tint[4] = {(float)(colour & 0xff) / 255.0f * a, (float)((colour >> 8) & 0xff) / 255.0f * a,
+                           (float)((colour >> 16) & 0xff) / 255.0f * a, a};
+    for (int py = 0; py < canvas->h; py++)
+        for (int px = 0; px < canvas->w; px++) {
+            float cx = (float)px + 0.5f, cy = (float)py + 0.5f;
+            if (cx < x || cx >= x + w || cy < y || cy >= y + h) continue;
+            float u = (cx - x) / w - 0.5f, v = (cy - y) / h - 0.5f;
+            float s = fminf(fmaxf(1.0f - 2.0f * sqrtf(u * u + v * v), 0.0f), 1.0f);
+            float* dst = &canvas->px[((size_t)py * canvas->w + px) * 4];
+            for (int k = 0; k < 4; k++) dst[k] = tint[k] * (s * s * (3 - 2 * s)) + dst[k] * (1 - tint[3] * (s * s * (3 - 2 * s)));
+        }
 }
 
 // The largest difference of a colour channel between two canvases, in 255ths.
@@ -198,4 +218,90 @@ TEST(ShapePixels, TrimmedOutlineFollowsItsDistanceField) {
         }
     EXPECT_LE(worst, 2.0f);
     end_frame(h.r);
+}
+
+// A glow drawn as a grid of plain colours stays within a 255th of its fade worked out per pixel:
+// the home screen's large washes half off the canvas, a small glow, fractions of a pixel, a faint
+// one, and under a zoom. White over black shows the fade's error whole. The cells outside the
+// ellipse are left out.
+TEST(ShapePixels, GlowGridMatchesTheFadeAtEveryPixel) {
+    struct Case {
+        float x, y, w, h;
+        uint32_t colour;
+        float opacity, zoom;
+    } cases[] = {
+        {-520, 430, 2200, 900, 0xffffffffu, 1, 1},     // the wash
+        {-424, 112, 1520, 600, 0xd7ffffffu, 1, 1},     // behind the title
+        {100.5f, 80.25f, 224, 224, 0xffffffffu, 1, 1},  // a tile's glow
+        {300, 200, 37.5f, 21, 0xffffffffu, 1, 1},       // smaller than its cells
+        {200, 100, 1520, 760, 0x26f0c94cu, 0.5f, 1},
+        {-520, 430, 2200, 900, 0xffffffffu, 1, 1.035f},
+    };
+    for (const Case& c : cases) {
+        Headless h;
+        begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+        Canvas grid(CANVAS_WIDTH, CANVAS_HEIGHT), exact(CANVAS_WIDTH, CANVAS_HEIGHT);
+        set_opacity(h.r, c.opacity);
+        if (c.zoom != 1) push_zoom(h.r, c.zoom, 960, 540, 0, 0);
+        draw_radial(h.r, c.x, c.y, c.w, c.h, c.colour);
+        int quads = h.r->batch_quads;
+        EXPECT_EQ(h.r->run_count, 1) << c.w;
+        rasterise(h.r, &grid);
+        float x = (c.x - 960) * c.zoom + 960, y = (c.y - 540) * c.zoom + 540;
+        exact_glow(&exact, x, y, c.w * c.zoom, c.h * c.zoom, c.colour, c.opacity);
+        EXPECT_LE(difference(grid, exact), 1.0f) << c.w << " x " << c.h;
+        end_frame(h.r);
+        if (c.x >= 0 && c.y >= 0 && c.w > 100) {
+            FrameStats st = frame_stats(h.r);
+            EXPECT_LT(st.flat_area, 0.9 * c.w * c.h) << "the corners outside the ellipse are drawn";
+            EXPECT_LE(quads, GLOW_GRID_CELLS * GLOW_GRID_CELLS);
+        }
+    }
+}
+
+// Layers of glows and gradients blended into one mesh give the pixels of the layers drawn one over
+// the other: the home screen's wash while three colours cross-fade, faded in with the screen, and
+// shaken and zoomed (the gradient's bottom edge comes into view), over a light picture.
+TEST(ShapePixels, SoftLayersInOneMeshMatchTheLayersDrawnInTurn) {
+    const uint32_t colours[3] = {0xff3050e0u, 0xffe0a020u, 0xff20c060u};
+    struct Case {
+        float opacities[3];
+        int count;
+        float screen, zoom, shake;
+    } cases[] = {
+        {{1, 0.6f, 0.2f}, 3, 1, 1, 0},
+        {{1, 0.35f, 0}, 2, 0.5f, 1, 0},
+        {{1, 0, 0}, 1, 1, 1.035f, -40},
+    };
+    for (const Case& c : cases) {
+        Headless h;
+        begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
+        Canvas mesh(CANVAS_WIDTH, CANVAS_HEIGHT), apart(CANVAS_WIDTH, CANVAS_HEIGHT);
+        for (Canvas* canvas : {&mesh, &apart})
+            for (size_t i = 0; i < canvas->px.size(); i++) canvas->px[i] = i % 4 == 3 ? 1.0f : 0.8f;
+        set_screen_opacity(h.r, c.screen);
+        if (c.zoom != 1 || c.shake != 0) push_zoom(h.r, c.zoom, 960, 540, 0, c.shake);
+        SoftLayer layers[3];
+        for (int i = 0; i < c.count; i++)
+            layers[i] = {c.opacities[i], -520, 430, 2200, 900, (colours[i] & 0xffffffu) | 0x40000000u,
+                         0, 640, 1920, 440, colours[i] & 0xffffffu, (colours[i] & 0xffffffu) | 0x22000000u};
+        draw_soft_layers(h.r, layers, c.count);
+        EXPECT_EQ(h.r->run_count, 1);
+        rasterise(h.r, &mesh);
+        auto at = [&](float x, float y, float* ox, float* oy) {
+            *ox = (x - 960) * c.zoom + 960;
+            *oy = (y - 540) * c.zoom + 540 + c.shake;
+        };
+        for (int i = 0; i < c.count; i++) {
+            float x, y;
+            at(-520, 430, &x, &y);
+            exact_glow(&apart, x, y, 2200 * c.zoom, 900 * c.zoom, layers[i].glow_colour, c.opacities[i] * c.screen);
+            set_opacity(h.r, c.opacities[i]);
+            fill_gradient_v(h.r, 0, 640, 1920, 440, layers[i].gradient_top, layers[i].gradient_bottom);
+            set_opacity(h.r, 1);
+            rasterise(h.r, &apart);
+        }
+        EXPECT_LE(difference(mesh, apart), 1.0f) << c.count << " layers";
+        end_frame(h.r);
+    }
 }

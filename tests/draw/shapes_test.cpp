@@ -81,8 +81,8 @@ TEST(ShapeCache, ShapesShareTheGlyphPageAndSurviveItsClearing) {
     end_frame(h.r);
 }
 
-// Plain colours and gradients follow each other in one draw call; a glow (its own program) and a
-// textured quad between them split it; an outline's empty middle is not drawn at all.
+// Plain colours, gradients and glows (a grid of plain colours) follow each other in one draw call;
+// a textured quad between them splits it; an outline's empty middle is not drawn at all.
 TEST(ShapeCache, FlatQuadsShareADrawCallAndOutlinesSkipTheirMiddle) {
     Headless h;
     begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
@@ -90,7 +90,7 @@ TEST(ShapeCache, FlatQuadsShareADrawCallAndOutlinesSkipTheirMiddle) {
     fill_gradient_v(h.r, 0, 0, 100, 100, 0xff0000ffu, 0);
     draw_glow(h.r, 0, 0, 500, 300, 0x40ffffffu);
     end_frame(h.r);
-    EXPECT_EQ(frame_stats(h.r).draw_calls, 2);
+    EXPECT_EQ(frame_stats(h.r).draw_calls, 1);
     EXPECT_EQ(shape_count(h.r), 0);
     begin_frame(h.r, CANVAS_WIDTH, CANVAS_HEIGHT, CLEAR_COLOUR);
     fill_rect(h.r, 0, 0, 10, 10, 0xff0000ffu);

@@ -2,6 +2,7 @@
 // read back after drawing quads and text, the letterbox, draw-call counts and atlas limits.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -123,14 +124,25 @@ TEST_F(GlTest, FlatShapesAndGlowsGiveTheirTexturesPixels) {
     stroke_round_rect(r, 600, 700, 400, 300, 24, 4, 0xffffffffu);
     fill_round_rect(r, 1100, 700, 400, 300, 24, 0xff4080c0u);
     end_frame(r);
-    int worst = 0;
+    int worst = 0, worst_exact = 0;
+    const int want[3] = {0x4c, 0xc9, 0xf0}, back[3] = {BACKGROUND.r, BACKGROUND.g, BACKGROUND.b};
     for (int y = 100; y < 600; y += 7)
         for (int x = 100; x < 900; x += 11) {
             Rgb a = pixel(x, y), b = pixel(x + 900, y);
             int d = abs(a.r - b.r) + abs(a.g - b.g) + abs(a.b - b.b);
             if (d > worst) worst = d;
+            // The fade worked out at the pixel's centre, blended over the clear colour.
+            float f = radial_fade(((float)x + 0.5f - 100) / 400 - 1, ((float)y + 0.5f - 100) / 250 - 1);
+            float alpha = 0xd7 / 255.0f * f;
+            const int got[3] = {a.r, a.g, a.b};
+            for (int k = 0; k < 3; k++) {
+                int e = (int)lroundf(want[k] * alpha + back[k] * (1 - alpha));
+                if (abs(got[k] - e) > worst_exact) worst_exact = abs(got[k] - e);
+            }
         }
-    EXPECT_LE(worst, 3) << "the flat glow strays from the textured one";
+    // The textured glow is itself 64 x 64 texels of 8 bits, stretched: a few 255ths either way.
+    EXPECT_LE(worst, 4) << "the flat glow strays from the textured one";
+    EXPECT_LE(worst_exact, 2) << "the glow strays from its fade";
     expect_rgb(pixel(500, 350), Rgb{0x4c * 0xd7 / 255 + 1, 0xc9 * 0xd7 / 255 + 1, 0xf0 * 0xd7 / 255 + 1}, 3,
                "the glow's centre");
     expect_rgb(pixel(300, 701), Rgb{0xf0, 0x40, 0x20}, 2, "the gradient's top");
