@@ -196,10 +196,11 @@ struct SteamScan {
     std::unique_ptr<FoundGame[]> found;  // per game
     TextStore texts;
 
-    // Made by the finisher before its first record; read-only once `prepared`.
+    // Made before the first record by whichever thread comes first (the finisher, unless it
+    // starts late); read-only after.
+    std::once_flag prepared;
     PictureFolders pictures;
     PlayTimes play_times;  // from the newest account, read meanwhile
-    std::atomic<bool> prepared{false};
     std::unique_ptr<InstallFolders[]> installs;  // per library, each made by its first game
     bool list_installs = false;                   // by one listing per library, else by name
 
@@ -540,14 +541,19 @@ static void finish_claimed(SteamScan* s, int limit) {
     }
 }
 
+static void prepare_finishing(SteamScan* s) {
+    std::call_once(s->prepared, [s] {
+        picture_folders_list(&s->pictures, s->steam);
+        FileText text = newest_play_time(s->steam);
+        if (text.data) play_times_read(text.data, text.size, &s->play_times);
+        free_file_text(&text);
+    });
+}
+
 // Finishes games as they are handed over, until all are read and claimed.
 static void finish_games(void* context) {
     SteamScan* s = (SteamScan*)context;
-    picture_folders_list(&s->pictures, s->steam);
-    FileText text = newest_play_time(s->steam);
-    if (text.data) play_times_read(text.data, text.size, &s->play_times);
-    free_file_text(&text);
-    s->prepared.store(true, std::memory_order_release);
+    prepare_finishing(s);
     for (;;) {
         int ready;
         bool last;
@@ -581,7 +587,9 @@ static void hand_over(SteamScan* s, bool all_read) {
 
 // ---- reading the manifests -----------------------------------------------------------------------
 
-enum { HAND_OVER_BATCH = 16 };
+// Each hand-over may wake the finisher, a call into the OS; the reader takes its share of the
+// last batch itself, so a larger batch leaves nothing waiting at the end.
+enum { HAND_OVER_BATCH = 64 };
 
 static void visit_manifest(const char* name, bool is_folder, void* context) {
     SteamScan* s = (SteamScan*)context;
@@ -837,8 +845,10 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
         if (list_steamapps(&s, i)) folders++;
     hand_over(&s, true);
     if (finisher.handle) {
-        // The finisher's pictures and play time are ready: the records left are shared out.
-        if (s.prepared.load(std::memory_order_acquire)) finish_claimed(&s, s.count);
+        // The records left are shared out, so a finisher that started late or was kept off the
+        // processor holds nothing up.
+        prepare_finishing(&s);
+        finish_claimed(&s, s.count);
         thread_join(&finisher);
     } else {
         finish_games(&s);  // no second thread: the same work, after the reads
