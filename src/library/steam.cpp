@@ -1,7 +1,8 @@
 // Steam's installed games, read from libraryfolders.vdf, the appmanifest_*.acf files, the
 // picture cache and the newest account's localconfig.vdf. Nothing here sorts or shows games.
 // The manifests are read on the calling thread; a second thread reads the account's play time
-// and makes each kept game's record with its install date and pictures meanwhile.
+// and makes each kept game's record with its install date and pictures meanwhile, and the
+// reading thread takes a share of the records left once its reads are done.
 #include "library/steam.h"
 
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -157,11 +159,13 @@ struct PictureFolders {
     NameSet names;
 };
 
-// The creation times of one library's install folders, from one listing of its "common"
-// folder: the dates come with the listing, so no app asks the file system about its folder.
+// The creation times of one library's install folders. Where a listing has them (Windows), from
+// one listing of its "common" folder, so no app asks the file system about its folder; else
+// (POSIX, where a listing would ask entry by entry) asked by name in the folder held open.
 struct InstallFolders {
-    bool listed;  // the listing was tried
-    NameSet created;
+    std::once_flag ready;  // both finishing threads may reach a library first
+    FolderHandle common;   // held open when asked by name
+    NameSet created;       // listed
 };
 
 // Play time and last-played time of the apps of an account's localconfig.vdf, by app id.
@@ -176,8 +180,9 @@ struct PlayTimes {
 };
 
 // The manifests are read on the scan's thread; each kept game is handed over (in batches) to
-// the finishing thread, which makes its record with its install date and pictures. The records
-// in the list are the finisher's alone; the reader keeps the found games and their texts.
+// the finishing thread, which makes its record with its install date and pictures. A record is
+// made by whichever thread claims its game (next_to_finish): the finisher as games come, the
+// reader too once every manifest is read. The reader keeps the found games and their texts.
 struct SteamScan {
     Game* list;
     int count;
@@ -191,10 +196,15 @@ struct SteamScan {
     std::unique_ptr<FoundGame[]> found;  // per game
     TextStore texts;
 
-    // The finisher's own.
+    // Made before the first record by whichever thread comes first (the finisher, unless it
+    // starts late); read-only after.
+    std::once_flag prepared;
     PictureFolders pictures;
-    std::vector<InstallFolders> installs;  // per library
-    PlayTimes play_times;                  // from the newest account, read meanwhile
+    PlayTimes play_times;  // from the newest account, read meanwhile
+    std::unique_ptr<InstallFolders[]> installs;  // per library, each made by its first game
+    bool list_installs = false;                   // by one listing per library, else by name
+
+    std::atomic<int> next_to_finish{0};
 
     std::mutex lock;
     std::condition_variable wake;
@@ -315,18 +325,28 @@ static void visit_install_folder(const FolderEntry* entry, void* context) {
     name_set_add(&((InstallFolders*)context)->created, entry->name, entry->created);
 }
 
-// The creation time of "common/<installdir>" as listed; 0 when the listing lacks that exact name.
-static int64_t install_folder_created(InstallFolders* f, const char* apps_folder, const char* installdir) {
-    if (!installdir[0]) return 0;
-    if (!f->listed) {
-        f->listed = true;
+// The creation time of install_dir ("<apps_folder>/common/<installdir>"); 0 when unknown.
+static int64_t install_folder_created(InstallFolders* f, bool list, const char* apps_folder, const char* installdir,
+                                      const char* install_dir) {
+    std::call_once(f->ready, [&] {
         char common[600];
         joined(common, sizeof common, apps_folder, "/common");
-        list_folder_entries(common, visit_install_folder, f);
-        name_set_index(&f->created);
-    }
+        if (list) {
+            list_folder_entries(common, visit_install_folder, f);
+            name_set_index(&f->created);
+        } else {
+            f->common = folder_open(common);
+        }
+    });
     int64_t created = 0;
-    return name_set_find(&f->created, installdir, id_hash(installdir), &created) ? created : 0;
+    if (list) {
+        if (name_set_find(&f->created, installdir, id_hash(installdir), &created) && created) return created;
+    } else if (f->common.value && !strpbrk(installdir, "/\\")) {
+        // Links followed, as a listing of the folder and a look at the whole path together give.
+        return file_info_in(f->common, installdir).created;
+    }
+    // Not listed under that exact name: another letter case, a link, or no folder at all.
+    return file_info(install_dir).created;
 }
 
 struct PictureVisit {
@@ -492,11 +512,8 @@ static void finish_game(SteamScan* s, int i) {
         size_t n = joined(dir, sizeof dir, apps, "/common/", f.installdir);
         if (n < 400) COPY_FIELD(g.install_dir, dir);
     }
-    if (g.install_dir[0]) {
-        g.added = install_folder_created(&s->installs[(size_t)f.library], apps, f.installdir);
-        // Not listed under that exact name: another letter case, a link, or no folder at all.
-        if (g.added == 0) g.added = file_info(g.install_dir).created;
-    }
+    if (g.install_dir[0])
+        g.added = install_folder_created(&s->installs[f.library], s->list_installs, apps, f.installdir, g.install_dir);
     if (g.added == 0) {
         char path[900];
         joined(path, sizeof path, apps, "/", f.manifest);
@@ -513,26 +530,44 @@ static void finish_game(SteamScan* s, int i) {
     }
 }
 
-// Finishes games as they are handed over, until all are read and finished.
+// Claims and finishes games one at a time while any below `limit` is left unclaimed.
+static void finish_claimed(SteamScan* s, int limit) {
+    int i = s->next_to_finish.load(std::memory_order_relaxed);
+    while (i < limit) {
+        if (s->next_to_finish.compare_exchange_weak(i, i + 1, std::memory_order_relaxed)) {
+            finish_game(s, i);
+            i++;
+        }
+    }
+}
+
+static void prepare_finishing(SteamScan* s) {
+    std::call_once(s->prepared, [s] {
+        picture_folders_list(&s->pictures, s->steam);
+        FileText text = newest_play_time(s->steam);
+        if (text.data) play_times_read(text.data, text.size, &s->play_times);
+        free_file_text(&text);
+    });
+}
+
+// Finishes games as they are handed over, until all are read and claimed.
 static void finish_games(void* context) {
     SteamScan* s = (SteamScan*)context;
-    picture_folders_list(&s->pictures, s->steam);
-    FileText text = newest_play_time(s->steam);
-    if (text.data) play_times_read(text.data, text.size, &s->play_times);
-    free_file_text(&text);
-    int done = 0;
+    prepare_finishing(s);
     for (;;) {
         int ready;
         bool last;
         {
             std::unique_lock<std::mutex> hold(s->lock);
             s->waiting = true;
-            s->wake.wait(hold, [&] { return s->handed_over > done || s->all_read; });
+            s->wake.wait(hold, [&] {
+                return s->handed_over > s->next_to_finish.load(std::memory_order_relaxed) || s->all_read;
+            });
             s->waiting = false;
             ready = s->handed_over;
             last = s->all_read;
         }
-        for (; done < ready; done++) finish_game(s, done);
+        finish_claimed(s, ready);
         if (last) return;
     }
 }
@@ -552,7 +587,9 @@ static void hand_over(SteamScan* s, bool all_read) {
 
 // ---- reading the manifests -----------------------------------------------------------------------
 
-enum { HAND_OVER_BATCH = 16 };
+// Each hand-over may wake the finisher, a call into the OS; the reader takes its share of the
+// last batch itself, so a larger batch leaves nothing waiting at the end.
+enum { HAND_OVER_BATCH = 64 };
 
 static void visit_manifest(const char* name, bool is_folder, void* context) {
     SteamScan* s = (SteamScan*)context;
@@ -800,17 +837,24 @@ int scan_steam(Game* list, int max, char* summary, size_t summary_width) {
     s.found.reset(new FoundGame[(size_t)max + 1]);
     s.texts.used = 0;
     s.pictures = PictureFolders{};
-    s.installs.assign((size_t)libraries.count, InstallFolders{});
+    s.installs.reset(new InstallFolders[(size_t)libraries.count]());
+    s.list_installs = listing_has_created_times();
     uint32_t error = 0;
     Thread finisher = thread_start(finish_games, &s, 256 * 1024, &error);
     for (int i = 0; i < libraries.count; i++)
         if (list_steamapps(&s, i)) folders++;
     hand_over(&s, true);
-    if (finisher.handle)
+    if (finisher.handle) {
+        // The records left are shared out, so a finisher that started late or was kept off the
+        // processor holds nothing up.
+        prepare_finishing(&s);
+        finish_claimed(&s, s.count);
         thread_join(&finisher);
-    else
+    } else {
         finish_games(&s);  // no second thread: the same work, after the reads
+    }
     folder_close(&s.pictures.cache);
+    for (int i = 0; i < libraries.count; i++) folder_close(&s.installs[i].common);
 
     // The hours were read by the finisher beside the manifests: none are left to read after them.
     uint64_t t1 = tick_ms();

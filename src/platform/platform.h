@@ -78,6 +78,12 @@ struct FileInfo {
 
 // [both] Attributes, size and times of a file or folder; exists is false when it isn't there.
 FileInfo file_info(const char* path);
+// [both] file_info for the entry `name` (no separators) of an open folder, links followed.
+FileInfo file_info_in(FolderHandle folder, const char* name);
+// [both] Whether list_folder_entries has each entry's creation time from the listing itself
+// (win32), or asks for it entry by entry (posix), where file_info_in on the few names wanted
+// costs less than a listing of the whole folder.
+bool listing_has_created_times();
 bool path_exists(const char* path);  // [one]
 bool folder_exists(const char* path);  // [one]
 

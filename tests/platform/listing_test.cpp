@@ -82,6 +82,7 @@ TEST(Files, AnOpenFolderReadsAndListsItsEntries) {
 #if defined(SOFA_POSIX)
     ASSERT_EQ(symlink((dir + "/pictures/3f9a1c0b7e").c_str(), (dir + "/pictures/folder-link").c_str()), 0);
     ASSERT_EQ(symlink((dir + "/pictures/header.jpg").c_str(), (dir + "/pictures/file-link").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/pictures/3f9a1c0b7e").c_str(), (dir + "/folder-link").c_str()), 0);
 #endif
 
     FolderHandle folder = folder_open(dir.c_str());
@@ -110,6 +111,23 @@ TEST(Files, AnOpenFolderReadsAndListsItsEntries) {
     EXPECT_EQ(seen.size(), 600u);
     EXPECT_EQ(list_folder_in(folder, "missing", collect_name, &seen), -1);
     EXPECT_EQ(list_folder_in(folder, "manifest.acf", collect_name, &seen), -1);
+
+    // An entry's status as its whole path gives it, links followed.
+    for (const char* name : {"manifest.acf", "pictures", "missing.acf"
+#if defined(SOFA_POSIX)
+                             , "folder-link"
+#endif
+         }) {
+        FileInfo by_path = file_info((dir + "/" + name).c_str());
+        FileInfo in = file_info_in(folder, name);
+        EXPECT_EQ(in.exists, by_path.exists) << name;
+        EXPECT_EQ(in.is_folder, by_path.is_folder) << name;
+        EXPECT_EQ(in.size, by_path.size) << name;
+        EXPECT_EQ(in.created, by_path.created) << name;
+    }
+    EXPECT_TRUE(file_info_in(folder, "pictures").is_folder);
+    EXPECT_EQ(file_info_in(folder, "manifest.acf").size, 11);
+    EXPECT_FALSE(file_info_in(folder, "missing.acf").exists);
     folder_close(&folder);
     EXPECT_EQ(folder.value, nullptr);
 
@@ -118,5 +136,6 @@ TEST(Files, AnOpenFolderReadsAndListsItsEntries) {
     EXPECT_EQ(folder_open((dir + "/manifest.acf").c_str()).value, nullptr) << "a file is not a folder";
     EXPECT_EQ(read_whole_file_in(none, "manifest.acf").data, nullptr);
     EXPECT_EQ(list_folder_in(none, "pictures", collect_name, &seen), -1);
+    EXPECT_FALSE(file_info_in(none, "manifest.acf").exists);
     folder_close(&none);
 }

@@ -214,10 +214,8 @@ int64_t read_file_at(const char* path, int64_t offset, void* out, size_t size) {
     return got;
 }
 
-FileInfo file_info(const char* path) {
+static FileInfo info_of(const struct stat& st) {
     FileInfo info = {};
-    struct stat st;
-    if (stat(fix_slashes(path).c_str(), &st) != 0) return info;
     info.exists = true;
     info.is_folder = S_ISDIR(st.st_mode);
     // As Windows' read-only attribute: no write bit at all. An access check would cost a second
@@ -229,6 +227,20 @@ FileInfo file_info(const char* path) {
     info.created = (int64_t)st.st_ctime;
     return info;
 }
+
+FileInfo file_info(const char* path) {
+    struct stat st;
+    if (stat(fix_slashes(path).c_str(), &st) != 0) return FileInfo{};
+    return info_of(st);
+}
+
+FileInfo file_info_in(FolderHandle folder, const char* name) {
+    struct stat st;
+    if (!folder.value || fstatat(folder_fd(folder), name, &st, 0) != 0) return FileInfo{};
+    return info_of(st);
+}
+
+bool listing_has_created_times() { return false; }
 
 bool create_folder(const char* path) {
     return mkdir(fix_slashes(path).c_str(), 0755) == 0;

@@ -172,6 +172,14 @@ FileInfo file_info(const char* path) {
     return info;
 }
 
+FileInfo file_info_in(FolderHandle folder, const char* name) {
+    char path[MAX_PATH * 3 + 8];
+    if (!entry_path(folder, name, path, sizeof path)) return FileInfo{};
+    return file_info(path);
+}
+
+bool listing_has_created_times() { return true; }
+
 bool create_folder(const char* path) {
     return CreateDirectoryA(path, nullptr) != 0;
 }
