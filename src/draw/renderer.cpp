@@ -130,17 +130,6 @@ static const char* const FLAT_FRAGMENT_SHADER =
     "varying vec4 v_colour;\n"
     "void main() { gl_FragColor = v_colour; }\n";
 
-// A glow's smooth radial fade, worked out per pixel. Kept apart from plain colours: a software
-// driver runs the whole of a program for every pixel, and the fade made plain layers cost twice.
-static const char* const GLOW_FRAGMENT_SHADER =
-    "#version 120\n"
-    "varying vec2 v_texCoord;\n"
-    "varying vec4 v_colour;\n"
-    "void main() {\n"
-    "  float s = clamp(1.0 - 2.0 * length(v_texCoord - vec2(0.5)), 0.0, 1.0);\n"
-    "  gl_FragColor = v_colour * (s * s * (3.0 - 2.0 * s));\n"
-    "}\n";
-
 static const int PAGE_BYTES = ATLAS_PAGE_SIZE * ATLAS_PAGE_SIZE * 4;
 static const int ROW_BYTES = ATLAS_PAGE_SIZE * 4;
 static const int MERGE_WASTE = 4096;
@@ -262,11 +251,10 @@ static uint32_t link_program(GlFunctions* gl, GLuint vs, const char* fragment, P
 }
 
 static void build_program(Renderer* r) {
-    // Every program runs the same vertex stage: compiled once, linked into each.
+    // Both programs run the same vertex stage: compiled once, linked into each.
     GLuint vs = compile_shader(r->gl, GL_VERTEX_SHADER_, VERTEX_SHADER);
     r->program = link_program(r->gl, vs, FRAGMENT_SHADER, &r->textured);
     r->flat_program = link_program(r->gl, vs, FLAT_FRAGMENT_SHADER, &r->flat);
-    r->glow_program = link_program(r->gl, vs, GLOW_FRAGMENT_SHADER, &r->glow);
 }
 
 static void matrix_identity(float m[16]);
@@ -305,11 +293,11 @@ static void draw_once_with_each(Renderer* r) {
     gl->Enable(GL_BLEND_);
     gl->BlendFunc(GL_ONE_, GL_ONE_MINUS_SRC_ALPHA_);
     const GLsizei stride = VERTEX_FLOATS * sizeof(float);
-    const ProgramSlots* slots[3] = {&r->textured, &r->flat, &r->glow};
-    const uint32_t programs[3] = {r->program, r->flat_program, r->glow_program};
+    const ProgramSlots* slots[2] = {&r->textured, &r->flat};
+    const uint32_t programs[2] = {r->program, r->flat_program};
     float identity[16];
     matrix_identity(identity);
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 2; i++) {
         const ProgramSlots* p = slots[i];
         if (p->vertex < 0 || p->colour < 0) continue;
         gl->UseProgram(programs[i]);
@@ -751,9 +739,9 @@ void begin_frame(Renderer* r, int canvas_width, int canvas_height, uint32_t clea
     projection[10] = -1.0f;
     projection[12] = -1.0f;
     projection[13] = 1.0f;
-    const uint32_t programs[3] = {r->flat_program, r->glow_program, r->program};
-    const ProgramSlots* slots[3] = {&r->flat, &r->glow, &r->textured};
-    for (int i = 0; i < 3; i++) {
+    const uint32_t programs[2] = {r->flat_program, r->program};
+    const ProgramSlots* slots[2] = {&r->flat, &r->textured};
+    for (int i = 0; i < 2; i++) {
         const ProgramSlots* p = slots[i];
         gl->UseProgram(programs[i]);
         if (p->model_view >= 0) gl->UniformMatrix4fv(p->model_view, 1, 0, identity);
@@ -818,7 +806,7 @@ void renderer_flush(Renderer* r) {
     for (int i = 0; i < r->run_count; i++) {
         const BatchRun* run = &r->runs[i];
         double b0 = r->clock();
-        uint32_t program = run->page == FLAT_PAGE ? r->flat_program : run->page == GLOW_PAGE ? r->glow_program : r->program;
+        uint32_t program = run->page == FLAT_PAGE ? r->flat_program : r->program;
         if (program != r->current_program) {
             if (r->gl) r->gl->UseProgram(program);
             r->current_program = program;
@@ -862,7 +850,7 @@ static void tint_of(uint32_t c, float opacity, float out[4]) {
     out[3] = a;
 }
 
-// Adds a quad to the batch, in the run of its page (FLAT_PAGE, GLOW_PAGE: untextured); s and t run 0 to 1;
+// Adds a quad to the batch, in the run of its page (FLAT_PAGE: untextured); s and t run 0 to 1;
 // the corners' colours are premultiplied, before the opacity.
 static void push_quad_tints(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y,
                             float width, float height, const float tints[4][4]) {

@@ -100,14 +100,14 @@ struct ProgramSlots {
     int model_view, projection, texture_space, sampler;
 };
 
-// Runs without a texture: plain colours, gradients and meshes (glows among them); and a radial
-// fade worked out per pixel (the glow program: a software driver pays for it on every pixel it
-// covers, so draw_radial carries the fade on a mesh's corners instead).
-enum { FLAT_PAGE = -1, GLOW_PAGE = -2 };
+// Runs without a texture: plain colours, gradients and meshes (glows among them: a fade worked
+// out per pixel costs a software driver on every pixel it covers, so draw_radial carries it on a
+// mesh's corners).
+enum { FLAT_PAGE = -1 };
 
 // Quads of one page that follow each other in the batch: one draw call.
 struct BatchRun {
-    int page;  // FLAT_PAGE or GLOW_PAGE for untextured quads
+    int page;  // FLAT_PAGE for untextured quads
     int first;  // the first quad's index in the batch
     int quads;
 };
@@ -117,8 +117,7 @@ struct Renderer {
     GlFunctions* gl;  // null: no OpenGL (batches are counted and dropped; tests of the portable parts)
     uint32_t program;       // texels times the vertex colour
     uint32_t flat_program;  // the vertex colour alone
-    uint32_t glow_program;  // the vertex colour times a round fade
-    ProgramSlots textured, flat, glow;
+    ProgramSlots textured, flat;
     uint32_t current_program;
 
     Atlas atlas;

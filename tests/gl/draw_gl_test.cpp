@@ -299,8 +299,8 @@ TEST(GlLetterbox, AThousandSquareWindowShowsTheCanvasIn1000By562AtY219) {
 
 // The warm-up draws once with each program so that the driver compiles their code there, on a
 // window whose pixel format comes from the driver's load on the screen: the first frame after it
-// must still show a textured quad, a flat one and a glow (whose round fade its own program works
-// out: full in the middle, nothing in the corners), and nothing of the warm-up's draw.
+// must still show a textured quad, a flat one and a glow (its round fade carried by a mesh: full
+// in the middle, nothing in the corners), and nothing of the warm-up's draw.
 // Last in the file: it leaves no context current.
 TEST(GlBringUp, AFreshRenderersFirstFrameShowsBothKindsOfQuadAndNothingElse) {
     uint32_t error = 0;
