@@ -960,13 +960,21 @@ void draw_radial(Renderer* r, float x, float y, float width, float height, uint3
     if (!(width > 0) || !(height > 0)) return;
     RadialGlow glow = {x, y, width, height, {0, 0, 0, 0}};
     tint_of(colour, 1.0f, glow.tint);
-    // The fade's error follows the cells per side alone, whatever the glow's size.
+    // The fade's error follows the cells per side, whatever the glow's size: it shrinks with the
+    // square of their number and grows with the glow's brightest channel. A faint glow (most of
+    // them) stays within the same 255th with fewer cells, and fewer vertices for the driver.
+    float peak = 0.0f;
+    for (int k = 0; k < 4; k++)
+        if (glow.tint[k] > peak) peak = glow.tint[k];
+    int cells = (int)ceilf((float)GLOW_GRID_CELLS * sqrtf(peak > 1.0f ? 1.0f : peak));
+    if (cells < GLOW_GRID_MIN_CELLS) cells = GLOW_GRID_MIN_CELLS;
+    if (cells > GLOW_GRID_CELLS) cells = GLOW_GRID_CELLS;
     float xs[GLOW_GRID_CELLS + 1], ys[GLOW_GRID_CELLS + 1];
-    for (int i = 0; i <= GLOW_GRID_CELLS; i++) {
-        xs[i] = glow_grid_line(x, width, i);
-        ys[i] = glow_grid_line(y, height, i);
+    for (int i = 0; i <= cells; i++) {
+        xs[i] = x + width * (float)i / (float)cells;
+        ys[i] = y + height * (float)i / (float)cells;
     }
-    draw_flat_mesh(r, xs, GLOW_GRID_CELLS + 1, ys, GLOW_GRID_CELLS + 1, radial_colour, &glow);
+    draw_flat_mesh(r, xs, cells + 1, ys, cells + 1, radial_colour, &glow);
 }
 
 float glow_grid_line(float start, float length, int i) { return start + length * (float)i / (float)GLOW_GRID_CELLS; }

@@ -21,6 +21,7 @@ enum {
     VERTEX_FLOATS = 8,  // x, y, u, v and the tint (premultiplied R, G, B, A, opacity applied)
     QUAD_FLOATS = 6 * VERTEX_FLOATS,
     GLOW_GRID_CELLS = 40,  // a glow's grid across each side: within a 255th of its fade at any size
+    GLOW_GRID_MIN_CELLS = 8,  // a faint glow's fewest
 };
 
 static const uint32_t CLEAR_COLOUR = 0xff0d0705u;
@@ -194,12 +195,13 @@ typedef void (*MeshColour)(const void* context, float x, float y, float mid_x, f
 void draw_flat_mesh(Renderer* r, const float* xs, int nx, const float* ys, int ny, MeshColour colour,
                     const void* context);
 // A round soft glow filling the ellipse inside the rectangle: the colour at its centre, fading to
-// nothing at its edge as radial_fade. Drawn as a grid of plain colours (GLOW_GRID_CELLS).
+// nothing at its edge as radial_fade. Drawn as a grid of plain colours: GLOW_GRID_CELLS a side at
+// full strength, fewer for a fainter glow (within the same 255th).
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour);
 // The glow's strength at (u, v), the ellipse's half-sides being 1: smoothstep(1 - the distance
 // from the centre), 1 in the middle and 0 from the edge out.
 float radial_fade(float u, float v);
-// Line i (0 to GLOW_GRID_CELLS) of the grid a glow from start over length is drawn on.
+// Line i (0 to GLOW_GRID_CELLS) of a full-strength glow's grid from start over length.
 float glow_grid_line(float start, float length, int i);
 // A region drawn whole at (x, y) with the given size.
 void draw_region(Renderer* r, const AtlasRegion* region, float x, float y, float width, float height);
