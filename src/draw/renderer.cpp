@@ -842,7 +842,7 @@ void renderer_flush(Renderer* r) {
     r->run_count = 0;
 }
 
-static void tint_of(uint32_t c, float opacity, float out[4]) {
+void colour_tint(uint32_t c, float opacity, float out[4]) {
     float a = (float)(c >> 24) / 255.0f * opacity;
     out[0] = (float)(c & 0xff) / 255.0f * a;
     out[1] = (float)((c >> 8) & 0xff) / 255.0f * a;
@@ -894,7 +894,7 @@ static void push_quad_tints(Renderer* r, int page, float s0, float t0, float s1,
 static void push_quad(Renderer* r, int page, float s0, float t0, float s1, float t1, float x, float y, float width,
                       float height, const uint32_t colours[4]) {
     float c[4][4];
-    for (int i = 0; i < 4; i++) tint_of(colours[i], 1.0f, c[i]);
+    for (int i = 0; i < 4; i++) colour_tint(colours[i], 1.0f, c[i]);
     push_quad_tints(r, page, s0, t0, s1, t1, x, y, width, height, c);
 }
 
@@ -959,7 +959,7 @@ static void radial_colour(const void* context, float x, float y, float, float, f
 void draw_radial(Renderer* r, float x, float y, float width, float height, uint32_t colour) {
     if (!(width > 0) || !(height > 0)) return;
     RadialGlow glow = {x, y, width, height, {0, 0, 0, 0}};
-    tint_of(colour, 1.0f, glow.tint);
+    colour_tint(colour, 1.0f, glow.tint);
     // The fade's error follows the cells per side, whatever the glow's size: it shrinks with the
     // square of their number and grows with the glow's brightest channel. A faint glow (most of
     // them) stays within the same 255th with fewer cells, and fewer vertices for the driver.

@@ -194,6 +194,8 @@ typedef void (*MeshColour)(const void* context, float x, float y, float mid_x, f
 // corners, and cells off the canvas, are left out.
 void draw_flat_mesh(Renderer* r, const float* xs, int nx, const float* ys, int ny, MeshColour colour,
                     const void* context);
+// A vertex's tint: the colour's red, green and blue times its alpha times opacity, and that alpha.
+void colour_tint(uint32_t colour, float opacity, float out[4]);
 // A round soft glow filling the ellipse inside the rectangle: the colour at its centre, fading to
 // nothing at its edge as radial_fade. Drawn as a grid of plain colours: GLOW_GRID_CELLS a side at
 // full strength, fewer for a fainter glow (within the same 255th).

@@ -351,14 +351,6 @@ static int by_value(const void* a, const void* b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-static void premultiplied(uint32_t c, float scale, float out[4]) {
-    float a = (float)(c >> 24) / 255.0f * scale;
-    out[0] = (float)(c & 0xff) / 255.0f * a;
-    out[1] = (float)((c >> 8) & 0xff) / 255.0f * a;
-    out[2] = (float)((c >> 16) & 0xff) / 255.0f * a;
-    out[3] = a;
-}
-
 struct SoftStack {
     const SoftLayer* layers;
     int count;
@@ -375,14 +367,14 @@ static void soft_layers_at(const void* context, float x, float y, float mid_x, f
         float o = l->opacity * stack->opacity, src[4];
         if (!invisible(l->glow_colour) && l->glow_w > 0 && l->glow_h > 0) {
             float u = (x - l->glow_x) / l->glow_w * 2.0f - 1.0f, v = (y - l->glow_y) / l->glow_h * 2.0f - 1.0f;
-            premultiplied(l->glow_colour, o * radial_fade(u, v), src);
+            colour_tint(l->glow_colour, o * radial_fade(u, v), src);
             for (int k = 0; k < 4; k++) out[k] = src[k] + out[k] * (1.0f - src[3]);
         }
         if (l->gradient_w > 0 && l->gradient_h > 0 && mid_x > l->gradient_x && mid_x < l->gradient_x + l->gradient_w &&
             mid_y > l->gradient_y && mid_y < l->gradient_y + l->gradient_h) {
             float t = (y - l->gradient_y) / l->gradient_h, top[4], bottom[4];
-            premultiplied(l->gradient_top, o, top);
-            premultiplied(l->gradient_bottom, o, bottom);
+            colour_tint(l->gradient_top, o, top);
+            colour_tint(l->gradient_bottom, o, bottom);
             for (int k = 0; k < 4; k++) src[k] = top[k] + (bottom[k] - top[k]) * t;
             for (int k = 0; k < 4; k++) out[k] = src[k] + out[k] * (1.0f - src[3]);
         }
