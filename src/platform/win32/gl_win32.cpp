@@ -29,7 +29,7 @@ static PIXELFORMATDESCRIPTOR pixel_format_wanted() {
 static int g_screen_format;
 
 static int window_pixel_format(HDC dc, const PIXELFORMATDESCRIPTOR* wanted, PIXELFORMATDESCRIPTOR* out) {
-    const DWORD flags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    const DWORD flags = wanted->dwFlags;
     int format = g_screen_format;
     if (format > 0 && DescribePixelFormat(dc, format, sizeof *out, out) && (out->dwFlags & flags) == flags &&
         out->iPixelType == wanted->iPixelType && out->cColorBits >= wanted->cColorBits &&
